@@ -1,0 +1,9 @@
+#include "base/input_control.h"
+
+INPUT_CONTROL::~INPUT_CONTROL() { shutdown(); }
+
+void INPUT_CONTROL::init() {}
+
+void INPUT_CONTROL::shutdown() {}
+
+void INPUT_CONTROL::update() {}

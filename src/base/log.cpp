@@ -1,0 +1,104 @@
+#include <cstdarg>
+#include <cstdio>
+#include <cstring>
+
+#include "base/console.h"
+#include "base/system.h"
+#include "base/system_control.h"
+
+namespace {
+
+constexpr size_t LINE_SIZE = 1024;
+
+// prefix + text + line feed into a 1024-byte line; a long text is cut, the
+// line feed always stays.
+void compose_line(char* line, const char* prefix, const char* text)
+{
+  int n = std::snprintf(line, LINE_SIZE, "%s%s\n", prefix, text);
+  if (n < 0) {
+    std::snprintf(line, LINE_SIZE, "\n");
+  } else if (size_t(n) >= LINE_SIZE) {
+    line[LINE_SIZE - 2] = '\n';
+    line[LINE_SIZE - 1] = 0;
+  }
+}
+
+void strip_line_feed(char* line)
+{
+  size_t len = std::strlen(line);
+  if (len && line[len - 1] == '\n')
+    line[len - 1] = 0;
+}
+
+}  // namespace
+
+void SYSTEM_CONTROL::write_line(const char* line)
+{
+  if (file_logging) {
+    FILE* f = std::fopen(log_file_name, "a");
+    if (!f) {
+      file_logging = false;
+      fatal_error("%sunable to write to logfile", "CRITICAL ERROR: ");
+    }
+    std::fputs(line, f);
+    std::fclose(f);
+  }
+  std::fputs(line, stderr);
+}
+
+void SYSTEM_CONTROL::log_level(int level, const char* format, ...)
+{
+  char text[LINE_SIZE];
+  va_list args;
+  va_start(args, format);
+  std::vsnprintf(text, sizeof text, format, args);
+  va_end(args);
+
+  const char* prefix = "";
+  switch (unsigned(level)) {
+    case 0:
+    case 1:
+      if (!logging_enabled)
+        return;
+      break;
+    case 2:
+      prefix = "! ERROR: ";
+      break;
+    case 3:
+      prefix = "! WARNING: ";
+      break;
+    default:
+      break;
+  }
+
+  char line[LINE_SIZE];
+  compose_line(line, prefix, text);
+  if (logging_enabled)
+    write_line(line);
+  strip_line_feed(line);
+  if (console) {
+    if (unsigned(level) == 2) {
+      console->set_message(line);
+      console->set_message_time(250);
+    }
+    console->print(line);
+  }
+}
+
+void SYSTEM_CONTROL::log(const char* format, ...)
+{
+  if (!logging_enabled)
+    return;
+  char text[LINE_SIZE];
+  va_list args;
+  va_start(args, format);
+  std::vsnprintf(text, sizeof text, format, args);
+  va_end(args);
+
+  char line[LINE_SIZE];
+  compose_line(line, "", text);
+  write_line(line);
+  strip_line_feed(line);
+  if (console && text[0] != ' ')
+    console->print(line);
+}

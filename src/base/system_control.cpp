@@ -1,0 +1,151 @@
+#include "base/system_control.h"
+
+#include <allegro.h>
+#include <alleggl.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <ctime>
+
+#include "base/system.h"
+#include "base/system_netlink.h"
+#include "platform/allegro_start.h"
+#include "platform/clock.h"
+#include "platform/signals.h"
+#include "platform/timer.h"
+
+namespace {
+const char* const CRITICAL = "CRITICAL ERROR: ";
+
+void copy_text(char* dst, size_t size, const char* src)
+{
+  std::snprintf(dst, size, "%s", src ? src : "");
+}
+
+void on_quit_signal() { quit_flag.store(1); }
+}  // namespace
+
+SYSTEM_CONTROL::SYSTEM_CONTROL() : started(0), file_logging(true), allegro_started(false), netlink_started(false)
+{
+  copy_text(log_file_name, sizeof log_file_name, "system.log");
+  screen_width = -1;
+  screen_height = -1;
+}
+
+SYSTEM_CONTROL::~SYSTEM_CONTROL() { shutdown(); }
+
+uint32_t SYSTEM_CONTROL::get_time() const { return platform_ms(); }
+
+void SYSTEM_CONTROL::init(const char* config_file, const char* log_file, const char* title)
+{
+  if (started)
+    fatal_error("%stried to initialize the system twice", CRITICAL);
+
+  // Taken first, so that a failure further down is logged where the user looks.
+  if (log_file)
+    copy_text(log_file_name, sizeof log_file_name, log_file);
+
+  if (platform_start_allegro(quick_start != 0) < 0)
+    fatal_error("%sunable to initialize allegro", CRITICAL);
+  allegro_started = true;
+
+  delete_file("vrn2.log");
+
+  if (logging_enabled) {
+    FILE* f = std::fopen(log_file_name, "w");
+    if (!f) {
+      file_logging = false;
+      fatal_error("%sunable to open logfile", CRITICAL);
+    }
+    std::fclose(f);
+  } else {
+    file_logging = false;
+  }
+
+  log_level(1, "--- system init started ---");
+  log_level(1, "SYSTEM_CONTROL: Allegro initialized (%s)", ALLEGRO_VERSION_STR);
+
+  install_allegro_gl();
+  allegro_gl_clear_settings();
+  allegro_gl_set(AGL_Z_DEPTH, 8);
+  allegro_gl_set(AGL_DOUBLEBUFFER, 1);
+  allegro_gl_set(AGL_RENDERMETHOD, 1);
+  allegro_gl_set(AGL_COLOR_DEPTH, 32);
+  allegro_gl_set(AGL_SUGGEST, AGL_Z_DEPTH | AGL_DOUBLEBUFFER | AGL_RENDERMETHOD);
+  allegro_gl_set(AGL_DONTCARE, AGL_COLOR_DEPTH);
+  log_level(1, "SYSTEM_CONTROL: AllegGL installed (%s)", AGL_VERSION_STR);
+
+  set_window_title(title ? title : "");
+  log_level(1, "SYSTEM_CONTROL: window title set to '%s'", title ? title : "");
+
+  const char* config = config_file ? config_file : "system.cfg";
+  set_config_file(config);
+  log_level(1, "SYSTEM_CONTROL: config file is '%s'", config);
+
+  if (platform_timer_start() < 0)
+    fatal_error("%sunable to initialize timers", CRITICAL);
+  log_level(1, "SYSTEM_CONTROL: timer system initialized");
+
+  if (quick_start) {
+    // The dedicated server runs where there may be no display and no terminal.
+    log_level(1, "SYSTEM_CONTROL: dedicated server: keyboard, mouse and joystick not installed");
+    platform_headless_colour_setup(COLORCONV_EXPAND_256 | COLORCONV_EXPAND_HI_TO_TRUE |
+                                   COLORCONV_REDUCE_TRUE_TO_HI);
+    platform_install_quit_signals(on_quit_signal);
+  } else {
+    if (install_keyboard() < 0)
+      fatal_error("%sunable to initialize keyboard handler", CRITICAL);
+    log_level(1, "SYSTEM_CONTROL: keyboard handler initialized");
+    if (install_mouse() < 0)
+      fatal_error("%sunable to install mouse handler", CRITICAL);
+    log_level(1, "SYSTEM_CONTROL: mouse handler initialized");
+    if (install_joystick(JOY_TYPE_AUTODETECT) < 0)
+      fatal_error("%sunable to install joystick handler", CRITICAL);
+    log_level(1, "SYSTEM_CONTROL: joystick handler initialized");
+  }
+
+  if (!system_start_netlink(this))
+    fatal_error("%sunable to initialize netlink", CRITICAL);
+  netlink_started = true;
+
+  copy_text(data_dir, sizeof data_dir, get_config_string("DATA", "PATH", "./"));
+  set_config_string("DATA", "PATH", data_dir);
+  flush_config_file();
+  log_level(1, "SYSTEM_CONTROL: data directory set to '%s'", data_dir);
+
+  std::srand(unsigned(std::time(nullptr)));
+
+  started = 1;
+  log_level(0, "SYSTEM_CONTROL: startup complete");
+}
+
+void SYSTEM_CONTROL::shutdown()
+{
+  if (started) {
+    log_level(1, "SYSTEM_CONTROL: shutting down...");
+    log_level(1, "SYSTEM_CONTROL: shutdown netlink");
+    if (netlink_started) {
+      system_stop_netlink();
+      netlink_started = false;
+    }
+    log_level(1, "SYSTEM_CONTROL: exiting allegro");
+    log_level(1, "SYSTEM_CONTROL: shutdown complete");
+    log_level(1, "--- system shutdown complete ---");
+  }
+  // An init cut short by a fatal error leaves the clock thread and Allegro
+  // running without `started`; they are released all the same.
+  if (netlink_started) {
+    system_stop_netlink();
+    netlink_started = false;
+  }
+  platform_timer_stop();
+  platform_remove_quit_signals();
+  if (allegro_started) {
+    if (keyboard_driver)
+      clear_keybuf();
+    allegro_exit();
+    allegro_started = false;
+  }
+  started = 0;
+}

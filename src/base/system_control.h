@@ -1,0 +1,40 @@
+#pragma once
+#include <cstdint>
+
+// Allegro and AllegroGL start-up, the log file, the configuration file, the
+// input drivers, the network link layer, the data directory and the random
+// seed; and the log routines every part of the program writes through.
+class SYSTEM_CONTROL {
+ public:
+  SYSTEM_CONTROL();
+  ~SYSTEM_CONTROL();
+  SYSTEM_CONTROL(const SYSTEM_CONTROL&) = delete;
+  SYSTEM_CONTROL& operator=(const SYSTEM_CONTROL&) = delete;
+
+  void init(const char* config_file, const char* log_file, const char* title);
+  void shutdown();
+  bool is_started() const { return started != 0; }
+
+  // Milliseconds on the monotonic clock (32 bits; compare differences).
+  uint32_t get_time() const;
+
+  // Levels 0 and 1 are information (dropped while logging is off), 2 error
+  // (also the console's notice), 3 warning; any other level is written without
+  // prefix and is never gated. Lines are cut to 1023 characters.
+  void log_level(int level, const char* format, ...) __attribute__((format(printf, 3, 4)));
+  // An information line; a text that begins with a blank stays off the console.
+  void log(const char* format, ...) __attribute__((format(printf, 2, 3)));
+
+  const char* get_log_file_name() const { return log_file_name; }
+
+ private:
+  void write_line(const char* line);
+
+  uint8_t started;
+  char log_file_name[256];
+  // Cleared when the log file can't be written, before the fatal error that
+  // follows logs again; so that error can't recurse into the file.
+  bool file_logging;
+  bool allegro_started;
+  bool netlink_started;
+};

@@ -1,0 +1,27 @@
+#!/usr/bin/env bash
+# Installs what is missing, builds with AddressSanitizer and
+# UndefinedBehaviorSanitizer, and runs every test; under a virtual display when
+# none is set. The exit code is the tests'.
+set -euo pipefail
+cd "$(dirname "$0")"
+
+./scripts/install-deps.sh
+
+build=$PWD/build/asan
+cmake -S . -B "$build" -DCMAKE_BUILD_TYPE=Debug -DVRN2_SANITIZE=ON -DVRN2_TESTS=ON >/dev/null
+cmake --build "$build" -j"$(nproc)"
+
+export ASAN_OPTIONS=${ASAN_OPTIONS:-detect_leaks=0}
+export UBSAN_OPTIONS=${UBSAN_OPTIONS:-print_stacktrace=1}
+
+run_tests() {
+  ctest --test-dir "$build" --output-on-failure -j"$(nproc)"
+}
+
+if [ -z "${DISPLAY:-}" ]; then
+  export -f run_tests
+  export build
+  exec xvfb-run -a -s "-screen 0 1280x1024x24" bash -c run_tests
+else
+  run_tests
+fi
