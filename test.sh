@@ -11,7 +11,7 @@ build=$PWD/build/asan
 cmake -S . -B "$build" -DCMAKE_BUILD_TYPE=Debug -DVRN2_SANITIZE=ON -DVRN2_TESTS=ON >/dev/null
 cmake --build "$build" -j"$(nproc)"
 
-export ASAN_OPTIONS=${ASAN_OPTIONS:-detect_leaks=0}
+export ASAN_OPTIONS=${ASAN_OPTIONS:-abort_on_error=0}
 export UBSAN_OPTIONS=${UBSAN_OPTIONS:-print_stacktrace=1}
 
 run_tests() {
