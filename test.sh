@@ -14,14 +14,8 @@ cmake --build "$build" -j"$(nproc)"
 export ASAN_OPTIONS=${ASAN_OPTIONS:-abort_on_error=0}
 export UBSAN_OPTIONS=${UBSAN_OPTIONS:-print_stacktrace=1}
 
-run_tests() {
-  ctest --test-dir "$build" --output-on-failure -j"$(nproc)"
-}
-
+ctest_args=(--test-dir "$build" --output-on-failure -j"$(nproc)")
 if [ -z "${DISPLAY:-}" ]; then
-  export -f run_tests
-  export build
-  exec xvfb-run -a -s "-screen 0 1280x1024x24" bash -c run_tests
-else
-  run_tests
+  exec xvfb-run -a -s "-screen 0 1280x1024x24" ctest "${ctest_args[@]}"
 fi
+exec ctest "${ctest_args[@]}"
