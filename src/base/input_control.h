@@ -12,4 +12,6 @@ class INPUT_CONTROL {
   void init();
   void shutdown();
   void update();
+  // Appends the command key bindings to a file; false when it can't be written.
+  bool write_bindings(const char* file);
 };
