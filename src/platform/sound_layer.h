@@ -46,5 +46,8 @@ class SOUND_LAYER {
   virtual void music_set_volume(SOUND_MODULE* module, int volume) = 0;
 };
 
+// Where a layer reports a library's reason for a failure: one whole line.
+using SOUND_LOG_SINK = void (*)(const char* line);
+
 // The layer the program plays through: Allegro's digital sound with libxmp.
-std::unique_ptr<SOUND_LAYER> sound_layer_create();
+std::unique_ptr<SOUND_LAYER> sound_layer_create(SOUND_LOG_SINK log);
