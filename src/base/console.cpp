@@ -3,36 +3,282 @@
 #include <cstdarg>
 #include <cstdio>
 #include <cstring>
+#include <new>
 
-CONSOLE::CONSOLE() : started(false), message_time(0) { message[0] = 0; }
+#include "base/system.h"
+#include "base/system_control.h"
+
+void console_register_builtins(CONSOLE* c);
+
+namespace {
+
+template <class T>
+void free_all(LIST<T>& list)
+{
+  for (LIST_NODE<T>* n = list.first(); n; n = n->next)
+    delete n->get_data();
+  list.clear();
+}
+
+template <class T>
+T* find_named(const LIST<T>& list, const char* name)
+{
+  if (!name)
+    return nullptr;
+  for (LIST_NODE<T>* n = list.get_nth(0); n; n = n->next)
+    if (std::strcmp(n->get_data()->name, name) == 0)
+      return n->get_data();
+  return nullptr;
+}
+
+}  // namespace
+
+CONSOLE::CONSOLE()
+    : initialised(false), nesting(0), width(0), height(0), message_time(-1)
+{
+  var_text[0] = 0;
+  message[0] = 0;
+}
 
 CONSOLE::~CONSOLE()
 {
+  // From here on nothing reaches the scroll-back: the lines below only go to
+  // the log file.
+  initialised = false;
+  if (system_control)
+    system_control->log_level(1, "CONSOLE: shutting down...");
+  shutdown_display();
+  free_all(aliases);
+  if (system_control)
+    system_control->log_level(1, "CONSOLE: aliases destroyed");
+  free_all(commands);
+  if (system_control)
+    system_control->log_level(1, "CONSOLE: commands destroyed");
+  free_all(vars);
+  if (system_control)
+    system_control->log_level(1, "CONSOLE: variables destroyed");
   for (LIST_NODE<char>* n = lines.first(); n; n = n->next)
     delete[] n->get_data();
   lines.clear();
+  if (system_control) {
+    system_control->log_level(1, "CONSOLE: data destroyed");
+    system_control->log_level(1, "CONSOLE: shutdown complete");
+  }
 }
 
-bool CONSOLE::init(int, int)
+bool CONSOLE::init(int w, int h)
 {
-  started = true;
+  if (system_control)
+    system_control->log_level(1, "CONSOLE: startup");
+  width = int16_t(w);
+  height = int16_t(h);
+  if (system_control)
+    system_control->log_level(1, "CONSOLE: all lists created");
+  init_display();
+  console_register_builtins(this);
+  initialised = true;
+  if (system_control)
+    system_control->log_level(1, "CONSOLE: startup complete");
   return true;
 }
 
-void CONSOLE::update()
+// Copies the name, cut to its maximum, into out; false with a console line when
+// the cut name is taken. Cutting first keeps a long name from registering twice
+// under one reachable name.
+bool CONSOLE::claim_name(const char* name, char* out) const
 {
-  if (message_time > 0)
-    --message_time;
+  std::snprintf(out, MAX_NAME + 1, "%s", name ? name : "");
+  if (name_exists(out)) {
+    const_cast<CONSOLE*>(this)->printf("<%s> already exists", out);
+    return false;
+  }
+  return true;
 }
+
+bool CONSOLE::add_var(const char* name, void* value, uint16_t type, int size, CONSOLE_CHANGE_FN on_change,
+                      const char* log_format)
+{
+  char cut[MAX_NAME + 1];
+  if (!value || size < 1 || size > 32767)
+    return false;
+  if (!claim_name(name, cut))
+    return false;
+  CONSOLE_VAR* var = new (std::nothrow) CONSOLE_VAR;
+  if (!var || !vars.append(var)) {
+    delete var;
+    if (system_control)
+      system_control->log_level(2, "CONSOLE: unable to create new handle");
+    return false;
+  }
+  std::memcpy(var->name, cut, sizeof cut);
+  var->value = value;
+  var->type = type;
+  var->size = int16_t(size);
+  var->on_change = on_change;
+  if (system_control)
+    system_control->log_level(1, log_format, var->name);
+  return true;
+}
+
+bool CONSOLE::add_var_i16(const char* name, int16_t* value, CONSOLE_CHANGE_FN on_change)
+{
+  return add_var(name, value, CVAR_I16, 2, on_change, "CONSOLE: variable created ('%s')");
+}
+
+bool CONSOLE::add_var_u16(const char* name, uint16_t* value, CONSOLE_CHANGE_FN on_change)
+{
+  return add_var(name, value, CVAR_U16, 2, on_change, "CONSOLE: variable created ('%s')");
+}
+
+bool CONSOLE::add_var_i32(const char* name, int32_t* value, CONSOLE_CHANGE_FN on_change)
+{
+  return add_var(name, value, CVAR_I32, 4, on_change, "CONSOLE: variable created ('%s')");
+}
+
+bool CONSOLE::add_var_u32(const char* name, uint32_t* value, CONSOLE_CHANGE_FN on_change)
+{
+  return add_var(name, value, CVAR_U32, 4, on_change, "CONSOLE: variable created ('%s')");
+}
+
+bool CONSOLE::add_var_i8(const char* name, int8_t* value, CONSOLE_CHANGE_FN on_change)
+{
+  return add_var(name, value, CVAR_I8, 1, on_change, "CONSOLE: variable created ('%s')");
+}
+
+bool CONSOLE::add_var_float(const char* name, float* value, CONSOLE_CHANGE_FN on_change)
+{
+  return add_var(name, value, CVAR_FLOAT, 4, on_change, "CONSOLE: variable created ('%s')");
+}
+
+bool CONSOLE::add_var_double(const char* name, double* value, CONSOLE_CHANGE_FN on_change)
+{
+  return add_var(name, value, CVAR_DOUBLE, 8, on_change, "CONSOLE: variable created ('%s')");
+}
+
+bool CONSOLE::add_var_bool(const char* name, uint8_t* value, CONSOLE_CHANGE_FN on_change)
+{
+  return add_var(name, value, CVAR_BOOL, 1, on_change, "CONSOLE: variable created ('%s')");
+}
+
+bool CONSOLE::add_var_bool(const char* name, bool* value, CONSOLE_CHANGE_FN on_change)
+{
+  static_assert(sizeof(bool) == 1, "bool variables are stored in one byte");
+  return add_var(name, value, CVAR_BOOL, 1, on_change, "CONSOLE: variable created ('%s')");
+}
+
+bool CONSOLE::add_var_text(const char* name, char* buffer, int size, CONSOLE_CHANGE_FN on_change)
+{
+  return add_var(name, buffer, CVAR_TEXT, size, on_change, "CONSOLE: stringvariable created ('%s')");
+}
+
+bool CONSOLE::add_command(const char* name, CONSOLE_COMMAND_FN handler, bool listed)
+{
+  char cut[MAX_NAME + 1];
+  if (!handler)
+    return false;
+  if (!claim_name(name, cut))
+    return false;
+  CONSOLE_COMMAND* cmd = new (std::nothrow) CONSOLE_COMMAND;
+  if (!cmd || !commands.append(cmd)) {
+    delete cmd;
+    if (system_control)
+      system_control->log_level(2, "CONSOLE: unable to create new handle");
+    return false;
+  }
+  std::memcpy(cmd->name, cut, sizeof cut);
+  cmd->handler = handler;
+  cmd->listed = listed ? 1 : 0;
+  if (system_control)
+    system_control->log_level(1, "CONSOLE: command created ('%s')", cmd->name);
+  return true;
+}
+
+bool CONSOLE::add_alias(const char* name, const char* command)
+{
+  char cut[MAX_NAME + 1];
+  if (!claim_name(name, cut))
+    return false;
+  CONSOLE_ALIAS* alias = new (std::nothrow) CONSOLE_ALIAS;
+  if (!alias || !aliases.append(alias)) {
+    delete alias;
+    if (system_control)
+      system_control->log_level(2, "CONSOLE: unable to create new handle for alias");
+    return false;
+  }
+  std::memcpy(alias->name, cut, sizeof cut);
+  std::snprintf(alias->command, sizeof alias->command, "%s", command ? command : "");
+  return true;
+}
+
+bool CONSOLE::remove_alias(const char* name)
+{
+  for (LIST_NODE<CONSOLE_ALIAS>* n = aliases.first(); n; n = n->next) {
+    CONSOLE_ALIAS* alias = n->get_data();
+    if (name && std::strcmp(alias->name, name) == 0) {
+      if (system_control)
+        system_control->log_level(1, "CONSOLE: alias removed ('%s')", alias->name);
+      aliases.remove(n);
+      delete alias;
+      return true;
+    }
+  }
+  return false;
+}
+
+bool CONSOLE::name_exists(const char* name) const
+{
+  return find_var(name) || find_command(name) || find_alias(name);
+}
+
+CONSOLE_VAR* CONSOLE::find_var(const char* name) const { return find_named(vars, name); }
+
+CONSOLE_COMMAND* CONSOLE::find_command(const char* name) const { return find_named(commands, name); }
+
+CONSOLE_ALIAS* CONSOLE::find_alias(const char* name) const { return find_named(aliases, name); }
 
 void CONSOLE::print(const char* text)
 {
-  if (!started || !text)
+  if (!initialised || !text)
     return;
-  size_t len = std::strlen(text);
-  char* line = new char[len + 1];
-  std::memcpy(line, text, len + 1);
-  lines.append(line);
+  int length = int(std::strlen(text));
+  // Long texts become several lines, each split at the last blank before the
+  // cut when there is one (not at position 0, which would loop).
+  for (;;) {
+    int cut = width_cut(text, length);
+    if (cut < 0 && length <= MAX_LINE_LENGTH) {
+      print_line(text, length);
+      return;
+    }
+    if (cut < 0 || cut > MAX_LINE_LENGTH)
+      cut = MAX_LINE_LENGTH;
+    if (cut < 1)
+      cut = 1;
+    int split = cut;
+    for (int i = cut; i >= 1; --i) {
+      if (i < length && text[i] == ' ') {
+        split = i;
+        break;
+      }
+    }
+    print_line(text, split);
+    if (split < length && text[split] == ' ')
+      ++split;
+    text += split;
+    length -= split;
+  }
+}
+
+void CONSOLE::print_line(const char* text, int length)
+{
+  char* line = new (std::nothrow) char[length + 1];
+  if (!line)
+    return;
+  std::memcpy(line, text, length);
+  line[length] = 0;
+  if (!lines.append(line)) {
+    delete[] line;
+    return;
+  }
   while (lines.get_count() > MAX_LINES) {
     LIST_NODE<char>* oldest = lines.first();
     delete[] oldest->get_data();
@@ -49,13 +295,6 @@ void CONSOLE::printf(const char* format, ...)
   va_end(args);
   print(text);
 }
-
-void CONSOLE::set_message(const char* text)
-{
-  std::snprintf(message, sizeof message, "%s", text ? text : "");
-}
-
-void CONSOLE::set_message_time(int ticks) { message_time = ticks; }
 
 const char* CONSOLE::get_line(int index) const
 {

@@ -1,40 +1,165 @@
 #pragma once
 #include <cstdint>
 
+#include "base/drawer.h"
 #include "base/list.h"
 
-// The console: the program's text display and command line. For now it keeps
-// the scroll-back and the one-line notice that the log writes to; the command
-// language and the display join it later.
-class CONSOLE {
+// The console: the program's command language and configuration system, and
+// its text display. Settings are typed variables bound by pointer to their
+// owner's storage; commands are handlers that get the rest of the line; aliases
+// name a console line. The language lives in console.cpp and console_*.cpp,
+// the display half in console_display.cpp.
+
+// Called after every assignment from a console line, also when the value did
+// not change.
+typedef void (*CONSOLE_CHANGE_FN)();
+// Gets the rest of the line after the command's name (at most 80 characters)
+// or null when nothing follows; the text is gone once the handler returns.
+// A "+" command is called with null like a key going down and with "1" like a
+// key going up.
+typedef void (*CONSOLE_COMMAND_FN)(const char* args);
+
+enum CONSOLE_VAR_TYPE : uint16_t {
+  CVAR_I16 = 1,
+  CVAR_U16 = 2,
+  CVAR_I32 = 3,
+  CVAR_U32 = 4,
+  CVAR_I8 = 5,
+  CVAR_FLOAT = 6,
+  CVAR_DOUBLE = 7,
+  CVAR_TEXT = 8,
+  CVAR_BOOL = 9,
+};
+
+struct CONSOLE_VAR {
+  char name[24];
+  void* value;  // the owner's storage, not ours
+  uint16_t type;
+  int16_t size;  // bytes of storage; for text the buffer size
+  CONSOLE_CHANGE_FN on_change;
+};
+
+struct CONSOLE_COMMAND {
+  char name[24];
+  CONSOLE_COMMAND_FN handler;
+  uint8_t listed;
+};
+
+struct CONSOLE_ALIAS {
+  char name[21];
+  char command[81];
+};
+
+class CONSOLE : public DRAWER {
  public:
   static constexpr int MAX_LINES = 200;
+  static constexpr int MAX_LINE_LENGTH = 200;
+  static constexpr int MAX_NAME = 20;
+  static constexpr int MAX_WORD = 80;
+  static constexpr int MAX_ALIAS_COMMAND = 80;
+  // Alias expansions and command files running inside each other.
+  static constexpr int MAX_NESTING = 16;
 
   CONSOLE();
-  virtual ~CONSOLE();
+  ~CONSOLE() override;
   CONSOLE(const CONSOLE&) = delete;
   CONSOLE& operator=(const CONSOLE&) = delete;
 
   bool init(int width, int height);
-  void update();
 
-  // Lines printed before init are dropped: the console shows nothing it could
-  // not have shown at the time.
+  // Registration. A name is unique across variables, commands and aliases and
+  // is cut to 20 characters; a used name prints "<name> already exists" and
+  // fails. Nothing is ever unregistered but aliases, so storage must outlive
+  // the console.
+  bool add_var_i16(const char* name, int16_t* value, CONSOLE_CHANGE_FN on_change = nullptr);
+  bool add_var_u16(const char* name, uint16_t* value, CONSOLE_CHANGE_FN on_change = nullptr);
+  bool add_var_i32(const char* name, int32_t* value, CONSOLE_CHANGE_FN on_change = nullptr);
+  bool add_var_u32(const char* name, uint32_t* value, CONSOLE_CHANGE_FN on_change = nullptr);
+  bool add_var_i8(const char* name, int8_t* value, CONSOLE_CHANGE_FN on_change = nullptr);
+  bool add_var_float(const char* name, float* value, CONSOLE_CHANGE_FN on_change = nullptr);
+  bool add_var_double(const char* name, double* value, CONSOLE_CHANGE_FN on_change = nullptr);
+  // Stores 1 or 0 in one byte.
+  bool add_var_bool(const char* name, uint8_t* value, CONSOLE_CHANGE_FN on_change = nullptr);
+  bool add_var_bool(const char* name, bool* value, CONSOLE_CHANGE_FN on_change = nullptr);
+  // size: the buffer's size in bytes, 1 to 32767; the text is kept terminated.
+  bool add_var_text(const char* name, char* buffer, int size, CONSOLE_CHANGE_FN on_change = nullptr);
+  bool add_command(const char* name, CONSOLE_COMMAND_FN handler, bool listed);
+  bool add_alias(const char* name, const char* command);
+  bool remove_alias(const char* name);
+
+  // Exact, case-sensitive lookups.
+  bool name_exists(const char* name) const;
+  CONSOLE_VAR* find_var(const char* name) const;
+  CONSOLE_COMMAND* find_command(const char* name) const;
+  CONSOLE_ALIAS* find_alias(const char* name) const;
+
+  // Runs one console line: a variable (assigned or printed), a command, or an
+  // alias. There is no separator, quoting or escape.
+  void execute(const char* line);
+  // Runs a command file from the working directory; false when it can't be
+  // opened.
+  bool exec(const char* file);
+  // Writes every variable (and first every alias, when asked) as console
+  // lines ending CR LF. False, with a console line, when any write fails.
+  bool save(const char* file, bool with_aliases);
+  // "name value"; the text lives in the console and is overwritten by the next
+  // call.
+  const char* format_var(const CONSOLE_VAR* var, bool print);
+
+  // Word n of a line (0 first) split at single blanks, at most 80 characters,
+  // in a new buffer the caller releases with delete[]; null when absent.
+  // n = -1 gives the rest of the line after the first word.
+  char* get_word(const char* line, int n);
+  // Word n as a decimal integer; -1 when absent.
+  int32_t get_word_int(const char* line, int n);
+
+  // Lines printed before init or once the console is being deleted are
+  // dropped. Texts longer than a line are wrapped at a blank.
   void print(const char* text);
   void printf(const char* format, ...) __attribute__((format(printf, 2, 3)));
-
-  void set_message(const char* text);
-  void set_message_time(int ticks);
-  const char* get_message() const { return message; }
-  int get_message_time() const { return message_time; }
 
   // The scroll-back, oldest first.
   int get_line_count() const { return lines.get_count(); }
   const char* get_line(int index) const;
 
+  // Registries in registration order, for listing and saving.
+  LIST<CONSOLE_VAR>& get_vars() { return vars; }
+  LIST<CONSOLE_COMMAND>& get_commands() { return commands; }
+  LIST<CONSOLE_ALIAS>& get_aliases() { return aliases; }
+
+  // Display half.
+  void load_graphics();
+  void update();
+  void draw() override;
+  void toggle();
+  void open_instantly();
+  void set_message(const char* text);
+  void set_message_time(int ticks);
+  const char* get_message() const { return message; }
+  int get_message_time() const { return message_time; }
+
  private:
-  bool started;
+  bool add_var(const char* name, void* value, uint16_t type, int size, CONSOLE_CHANGE_FN on_change,
+               const char* log_format);
+  bool claim_name(const char* name, char* out) const;
+  void assign_var(CONSOLE_VAR* var, const char* line);
+  void print_line(const char* text, int length);
+
+  // Display hooks, in console_display.cpp.
+  void init_display();
+  void shutdown_display();
+  // Where a text must be cut to fit the panel's width, or -1 when it fits.
+  int width_cut(const char* text, int length) const;
+
+  bool initialised;
+  LIST<CONSOLE_VAR> vars;
+  LIST<CONSOLE_COMMAND> commands;
+  LIST<CONSOLE_ALIAS> aliases;
   LIST<char> lines;
-  char message[1024];
+  int nesting;
+  char var_text[200];
+  int16_t width;
+  int16_t height;
+  char message[200];
   int message_time;
 };

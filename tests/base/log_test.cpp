@@ -22,11 +22,11 @@ class LogTest : public testing::Test {
   }
   void TearDown() override
   {
+    logging_enabled = 0;
     delete console;
     console = nullptr;
     delete system_control;
     system_control = nullptr;
-    logging_enabled = 0;
   }
 
   std::string last_console_line() const
@@ -143,6 +143,7 @@ TEST_F(LogTest, LinesBeforeTheConsoleAreNotReplayed)
   testing::internal::CaptureStderr();
   system_control->log_level(1, "early");
   testing::internal::GetCapturedStderr();
+  logging_enabled = 0;
   ASSERT_TRUE(console->init(800, 200));
   EXPECT_EQ(console->get_line_count(), 0);
   EXPECT_EQ(read_file("system.log"), "early\n");

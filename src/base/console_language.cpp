@@ -1,0 +1,334 @@
+// The console's command language: splitting lines into words, running a line,
+// typed assignment and the printed form of variables, command files.
+#include <cerrno>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <new>
+#include <strings.h>
+
+#include "base/console.h"
+#include "base/system.h"
+#include "base/system_control.h"
+
+namespace {
+
+// Where word n starts and how long it is; false when it is absent.
+bool locate_word(const char* line, int n, const char** start, size_t* length)
+{
+  const char* p = line;
+  while (*p == ' ')
+    ++p;
+  for (int k = 0; k < n; ++k) {
+    const char* blank = std::strchr(p, ' ');
+    if (!blank)
+      return false;
+    p = blank + 1;
+  }
+  if (!*p)
+    return false;
+  const char* end = std::strchr(p, ' ');
+  *start = p;
+  *length = end ? size_t(end - p) : std::strlen(p);
+  return true;
+}
+
+// The text after the blank that ends the first word; null when the line has no
+// word or nothing (not even a blank) follows it.
+const char* rest_of_line(const char* line)
+{
+  const char* p = line;
+  while (*p == ' ')
+    ++p;
+  if (!*p)
+    return nullptr;
+  const char* blank = std::strchr(p, ' ');
+  return blank ? blank + 1 : nullptr;
+}
+
+// A decimal integer in the storage width: strtoll saturates instead of
+// overflowing, and the low bits are kept, as a C cast of the value would.
+void store_integer(void* storage, int size, const char* word)
+{
+  long long v = std::strtoll(word, nullptr, 10);
+  unsigned long long bits = static_cast<unsigned long long>(v);
+  if (size == 1) {
+    uint8_t b = uint8_t(bits);
+    std::memcpy(storage, &b, 1);
+  } else if (size == 2) {
+    uint16_t b = uint16_t(bits);
+    std::memcpy(storage, &b, 2);
+  } else {
+    uint32_t b = uint32_t(bits);
+    std::memcpy(storage, &b, 4);
+  }
+}
+
+uint8_t parse_bool(const char* word)
+{
+  if (strcasecmp(word, "true") == 0)
+    return 1;
+  if (strcasecmp(word, "false") == 0)
+    return 0;
+  return word[0] == '1' ? 1 : 0;
+}
+
+}  // namespace
+
+char* CONSOLE::get_word(const char* line, int n)
+{
+  if (!line)
+    return nullptr;
+  const char* start;
+  size_t length;
+  if (n == -1) {
+    start = rest_of_line(line);
+    if (!start)
+      return nullptr;
+    length = std::strlen(start);
+  } else if (n < 0 || !locate_word(line, n, &start, &length)) {
+    return nullptr;
+  }
+  if (length > size_t(MAX_WORD))
+    length = MAX_WORD;
+  char* word = new (std::nothrow) char[MAX_WORD + 1];
+  if (!word) {
+    printf("ERROR: CONSOLE failed in allocation of %d bytes", MAX_WORD + 1);
+    return nullptr;
+  }
+  std::memcpy(word, start, length);
+  word[length] = 0;
+  return word;
+}
+
+int32_t CONSOLE::get_word_int(const char* line, int n)
+{
+  char* word = get_word(line, n);
+  if (!word)
+    return -1;
+  int32_t value;
+  store_integer(&value, 4, word);
+  delete[] word;
+  return value;
+}
+
+void CONSOLE::assign_var(CONSOLE_VAR* var, const char* line)
+{
+  if (var->type == CVAR_TEXT) {
+    // A text takes everything after the name, so values with blanks survive
+    // being saved and read back.
+    const char* p = line;
+    while (*p == ' ')
+      ++p;
+    while (*p && *p != ' ')
+      ++p;
+    while (*p == ' ')
+      ++p;
+    if (!*p) {
+      format_var(var, true);
+      return;
+    }
+    std::snprintf(static_cast<char*>(var->value), size_t(var->size), "%s", p);
+  } else {
+    char* word = get_word(line, 1);
+    if (!word) {
+      format_var(var, true);
+      return;
+    }
+    switch (var->type) {
+      case CVAR_I16:
+      case CVAR_U16:
+      case CVAR_I32:
+      case CVAR_U32:
+      case CVAR_I8:
+        store_integer(var->value, var->size, word);
+        break;
+      case CVAR_FLOAT: {
+        float f = std::strtof(word, nullptr);
+        std::memcpy(var->value, &f, sizeof f);
+        break;
+      }
+      case CVAR_DOUBLE: {
+        double d = std::strtod(word, nullptr);
+        std::memcpy(var->value, &d, sizeof d);
+        break;
+      }
+      case CVAR_BOOL: {
+        uint8_t b = parse_bool(word);
+        std::memcpy(var->value, &b, 1);
+        break;
+      }
+      default:
+        break;
+    }
+    delete[] word;
+  }
+  if (var->on_change)
+    var->on_change();
+}
+
+const char* CONSOLE::format_var(const CONSOLE_VAR* var, bool print_it)
+{
+  char* out = var_text;
+  size_t size = sizeof var_text;
+  switch (var->type) {
+    case CVAR_I16: {
+      int16_t v;
+      std::memcpy(&v, var->value, 2);
+      std::snprintf(out, size, "%s %d", var->name, int(v));
+      break;
+    }
+    case CVAR_U16: {
+      uint16_t v;
+      std::memcpy(&v, var->value, 2);
+      std::snprintf(out, size, "%s %d", var->name, int(v));
+      break;
+    }
+    case CVAR_I32:
+    case CVAR_U32: {
+      int32_t v;
+      std::memcpy(&v, var->value, 4);
+      std::snprintf(out, size, "%s %d", var->name, int(v));
+      break;
+    }
+    case CVAR_I8: {
+      int8_t v;
+      std::memcpy(&v, var->value, 1);
+      std::snprintf(out, size, "%s %d", var->name, int(v));
+      break;
+    }
+    case CVAR_FLOAT: {
+      float v;
+      std::memcpy(&v, var->value, 4);
+      std::snprintf(out, size, "%s %f", var->name, double(v));
+      break;
+    }
+    case CVAR_DOUBLE: {
+      double v;
+      std::memcpy(&v, var->value, 8);
+      std::snprintf(out, size, "%s %f", var->name, v);
+      break;
+    }
+    case CVAR_TEXT: {
+      const char* text = static_cast<const char*>(var->value);
+      std::snprintf(out, size, "%s %.*s", var->name, int(strnlen(text, size_t(var->size))), text);
+      break;
+    }
+    case CVAR_BOOL: {
+      uint8_t v;
+      std::memcpy(&v, var->value, 1);
+      std::snprintf(out, size, "%s %s", var->name, v ? "true" : "false");
+      break;
+    }
+    default:
+      std::snprintf(out, size, "%s", var->name);
+      break;
+  }
+  if (print_it)
+    print(out);
+  return out;
+}
+
+void CONSOLE::execute(const char* line)
+{
+  char* name = get_word(line, 0);
+  if (!name)
+    return;
+
+  if (CONSOLE_VAR* var = find_var(name)) {
+    assign_var(var, line);
+  } else if (CONSOLE_COMMAND* cmd = find_command(name)) {
+    char* args = get_word(line, -1);
+    cmd->handler(args);
+    delete[] args;
+  } else if (CONSOLE_ALIAS* alias = find_alias(name)) {
+    if (nesting >= MAX_NESTING) {
+      printf("<%s>: alias/exec nesting too deep", name);
+    } else {
+      // The alias may redefine or remove itself while its line runs.
+      char command[MAX_ALIAS_COMMAND + 1];
+      std::snprintf(command, sizeof command, "%s", alias->command);
+      ++nesting;
+      execute(command);
+      --nesting;
+    }
+  } else {
+    printf("<%s> is not a known command/variable/alias", name);
+  }
+  delete[] name;
+}
+
+bool CONSOLE::exec(const char* file)
+{
+  if (!file)
+    return false;
+  if (nesting >= MAX_NESTING) {
+    printf("<%s>: alias/exec nesting too deep", file);
+    return false;
+  }
+  FILE* f = std::fopen(file, "rb");
+  if (!f) {
+    if (system_control)
+      system_control->log_level(1, "unable to execute <%s>", file);
+    return false;
+  }
+  if (system_control)
+    system_control->log_level(1, "executing '%s'...", file);
+
+  ++nesting;
+  // A piece ends at a line end or after 199 characters; CR, LF, CR LF and
+  // CR CR LF all end lines, the empty pieces between them do nothing.
+  char piece[200];
+  int length = 0;
+  bool at_end = false;
+  while (!at_end) {
+    int c = std::fgetc(f);
+    at_end = (c == EOF);
+    bool line_end = at_end || c == '\r' || c == '\n';
+    if (!line_end) {
+      piece[length++] = char(c);
+      if (length < int(sizeof piece) - 1)
+        continue;
+    }
+    piece[length] = 0;
+    if (length > 0 && piece[0] != ';')
+      execute(piece);
+    length = 0;
+  }
+  --nesting;
+  std::fclose(f);
+  return true;
+}
+
+bool CONSOLE::save(const char* file, bool with_aliases)
+{
+  if (!initialised || !file)
+    return false;
+  FILE* f = std::fopen(file, "wb");
+  if (!f) {
+    printf("unable to write to <%s>", file);
+    return false;
+  }
+  bool ok = true;
+  char line[200];
+  if (with_aliases) {
+    for (LIST_NODE<CONSOLE_ALIAS>* n = aliases.get_nth(0); n && ok; n = n->next) {
+      std::snprintf(line, sizeof line, "alias %s %s\r\n", n->get_data()->name, n->get_data()->command);
+      ok = std::fputs(line, f) >= 0;
+    }
+  }
+  for (LIST_NODE<CONSOLE_VAR>* n = vars.get_nth(0); n && ok; n = n->next) {
+    // Written apart from its line end, so a value cut to the buffer still
+    // ends its line.
+    ok = std::fputs(format_var(n->get_data(), false), f) >= 0 && std::fputs("\r\n", f) >= 0;
+  }
+  if (std::fflush(f) != 0 || std::ferror(f))
+    ok = false;
+  if (std::fclose(f) != 0)
+    ok = false;
+  if (!ok) {
+    printf("unable to write to <%s>", file);
+    return false;
+  }
+  return true;
+}
