@@ -1,8 +1,106 @@
 #include "base/gfx_control.h"
 
+#include <allegro.h>
+#include <alleggl.h>
+#include <GL/glu.h>
+
+#include <new>
+#include <utility>
+
+#include "base/console.h"
+#include "base/drawer.h"
+#include "base/event.h"
+#include "base/gfx_utils.h"
 #include "base/system.h"
+#include "base/system_control.h"
+#include "base/texture.h"
+#include "base/tfont.h"
+#include "platform/timer.h"
+
+uint8_t d_fullscreen = 0;
+uint8_t current_fullscreen = 0;
+uint8_t d_showfps = 1;
+uint8_t gfx_filter = 1;
+uint8_t gfx_trans = 1;
+uint8_t screenshot_pending = 0;
+
+namespace {
+
+GFX_PRIMITIVE_HOOK primitive_hook = nullptr;
+
+void emit_primitive(GLenum mode, const int32_t* xy, int32_t count)
+{
+  if (primitive_hook)
+    primitive_hook(mode, xy, count);
+  glBegin(mode);
+  for (int32_t i = 0; i < count; ++i)
+    glVertex2i(xy[i * 2], xy[i * 2 + 1]);
+  glEnd();
+}
+
+// The console draws last, on top of every drawer, whether or not it is a
+// registered drawer. Until the console has a display it has nothing to draw,
+// and this hook passes it by.
+template <class C>
+auto draw_console(C* c, int) -> decltype(c->draw(), void())
+{
+  c->draw();
+}
+template <class C>
+void draw_console(C*, long)
+{
+}
+
+void order(int32_t& a, int32_t& b)
+{
+  if (a > b)
+    std::swap(a, b);
+}
+
+const char* gl_text(GLenum name)
+{
+  const GLubyte* text = glGetString(name);
+  return text ? reinterpret_cast<const char*>(text) : "";
+}
+
+}  // namespace
+
+void gfx_set_primitive_hook(GFX_PRIMITIVE_HOOK hook) { primitive_hook = hook; }
+
+GFX_BOX scissor_box(int32_t x1, int32_t y1, int32_t x2, int32_t y2, int32_t screen_h)
+{
+  return GFX_BOX{x1, screen_h - y2, x2 - x1, y2 - y1};
+}
+
+bool fps_window_step(int32_t ticks, int32_t& frames, int32_t& fps)
+{
+  ++frames;
+  if (ticks > 60) {
+    fps = frames;
+    frames = 0;
+    return true;
+  }
+  return false;
+}
 
 GFX_CONTROL::GFX_CONTROL()
+    : started(0),
+      clip_x1(-1),
+      clip_y1(0),
+      clip_x2(0),
+      clip_y2(0),
+      pointer_visible(0),
+      pointer_texture(nullptr),
+      hotspot_x(0),
+      hotspot_y(0),
+      frames(0),
+      fps(0),
+      agl_begin_count(0),
+      overlay_r(1.0f),
+      overlay_g(1.0f),
+      overlay_b(1.0f),
+      drawer_list(nullptr),
+      texture_list(nullptr)
 {
   screen_width = 0;
   screen_height = 0;
@@ -10,12 +108,345 @@ GFX_CONTROL::GFX_CONTROL()
 
 GFX_CONTROL::~GFX_CONTROL() { shutdown(); }
 
-void GFX_CONTROL::init() {}
+void GFX_CONTROL::init()
+{
+  if (started)
+    fatal_error("GFX_CONTROL: tried to initialize the system twice");
+  drawer_list = new (std::nothrow) LIST<DRAWER>;
+  if (!drawer_list)
+    fatal_error("GFX_CONTROL: unable to create drawer list");
+  if (system_control)
+    system_control->log_level(1, "GFX_CONTROL: drawer_list created");
+  texture_list = new (std::nothrow) LIST<TEXTURE>;
+  if (!texture_list)
+    fatal_error("GFX_CONTROL: unable to create texture list");
+  if (system_control)
+    system_control->log_level(1, "GFX_CONTROL: texture_list created");
 
-void GFX_CONTROL::shutdown() {}
+  default_font = create_font(font);
+
+  // The first frame-rate window runs from here.
+  frame_ticks.store(0);
+  started = 1;
+  if (system_control)
+    system_control->log_level(0, "GFX_CONTROL: startup complete");
+}
+
+void GFX_CONTROL::shutdown()
+{
+  if (!started)
+    return;
+  if (system_control) {
+    system_control->log_level(1, "GFX_CONTROL: shutting down...");
+    if (agl_begin_count > 0)
+      system_control->log_level(2, "GFX_CONTROL: agl_begin_count > 0");
+  }
+  if (default_font) {
+    delete_font(default_font);
+    default_font = nullptr;
+  }
+  pointer_texture = nullptr;
+  delete_all_textures();
+  if (screen_width > 0)
+    set_gfx_mode(GFX_TEXT, 0, 0, 0, 0);
+  screen_width = screen_height = -1;
+  delete drawer_list;
+  drawer_list = nullptr;
+  delete texture_list;
+  texture_list = nullptr;
+  if (system_control)
+    system_control->log_level(1, "GFX_CONTROL: shutdown complete");
+  started = 0;
+}
 
 void GFX_CONTROL::register_console_names() {}
 
-void GFX_CONTROL::set_resolution(int, int, bool) {}
+bool GFX_CONTROL::set_resolution(int32_t w, int32_t h) { return set_resolution(w, h, d_fullscreen != 0); }
 
+bool GFX_CONTROL::set_resolution(int32_t w, int32_t h, bool fullscreen)
+{
+  if (w == screen_width && h == screen_height && uint8_t(fullscreen) == current_fullscreen)
+    return true;
+  if (system_control)
+    system_control->log("GFX_CONTROL: switching to %d*%d...", int(w), int(h));
+  release_textures();
+
+  if ((w == 0 && h == 0) || quick_start) {
+    set_gfx_mode(GFX_TEXT, 0, 0, 0, 0);
+    screen_width = screen_height = -1;
+    return true;
+  }
+
+  d_fullscreen = current_fullscreen = fullscreen;
+  if (set_gfx_mode(fullscreen ? GFX_OPENGL_FULLSCREEN : GFX_OPENGL_WINDOWED, w, h, 0, 0) < 0) {
+    if (!fullscreen)
+      fatal_error("Unable to set %dx%d resolution", int(w), int(h));
+    // A saved full-screen setting must not stop every later start on a
+    // machine that can't do it: a window of the same size will do, and the
+    // setting goes back to windowed (without its callback, which would
+    // switch again).
+    if (system_control)
+      system_control->log_level(2, "GFX_CONTROL: unable to set %dx%d full screen, using a window",
+                                int(w), int(h));
+    d_fullscreen = current_fullscreen = 0;
+    if (set_gfx_mode(GFX_OPENGL_WINDOWED, w, h, 0, 0) < 0)
+      fatal_error("Unable to set %dx%d resolution", int(w), int(h));
+  }
+
+  if (system_control) {
+    system_control->log_level(1, "GFX_CONTROL: using driver: %s",
+                              gfx_driver && gfx_driver->ascii_name ? gfx_driver->ascii_name : "");
+    system_control->log("GFX_CONTROL: GL_VENDOR: %s", gl_text(GL_VENDOR));
+    system_control->log("GFX_CONTROL: GL_RENDERER: %s", gl_text(GL_RENDERER));
+  }
+  screen_width = w;
+  screen_height = h;
+
+  // A new context starts with nothing bound.
+  bind_cache = 0;
+  glEnable(GL_TEXTURE_2D);
+  glEnable(GL_DEPTH_TEST);
+  glDepthFunc(GL_LEQUAL);
+  glEnable(GL_ALPHA_TEST);
+  glEnable(GL_BLEND);
+  glEnable(GL_SCISSOR_TEST);
+  glClearColor(0, 0, 0, 0);
+  glShadeModel(GL_SMOOTH);
+  glAlphaFunc(GL_GEQUAL, 0.0625f);
+  glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
+  glTexEnvi(GL_TEXTURE_ENV, GL_TEXTURE_ENV_MODE, GL_MODULATE);
+  glMatrixMode(GL_PROJECTION);
+  glLoadIdentity();
+  gluOrtho2D(0, w, h, 0);
+  glMatrixMode(GL_MODELVIEW);
+  glLoadIdentity();
+  glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+
+  set_color_conversion();
+  upload_textures();
+
+  clip_x1 = 0;
+  clip_y1 = 0;
+  clip_x2 = w;
+  clip_y2 = h;
+
+  if (event_control) {
+    EVENT e(SYS_VIDEO_MODE);
+    e.data[0] = w;
+    e.data[1] = h;
+    event_control->broadcast(e);
+  }
+  return true;
+}
+
+TEXTURE* GFX_CONTROL::create_texture(BITMAP* bitmap, const char* name)
+{
+  if (!texture_list)
+    return nullptr;
+  TEXTURE* texture = new (std::nothrow) TEXTURE(bitmap, name);
+  if (!texture)
+    return nullptr;
+  LIST_NODE<TEXTURE>* node = texture_list->append(texture);
+  if (!node) {
+    delete texture;
+    return nullptr;
+  }
+  texture->set_list_node(node);
+  texture->create();
+  return texture;
+}
+
+TFONT* GFX_CONTROL::create_font(FONT* source)
+{
+  if (!texture_list)
+    return nullptr;
+  TFONT* tfont = new (std::nothrow) TFONT(source);
+  if (!tfont)
+    return nullptr;
+  LIST_NODE<TEXTURE>* node = texture_list->append(tfont);
+  if (!node) {
+    delete tfont;
+    return nullptr;
+  }
+  tfont->set_list_node(node);
+  return tfont;
+}
+
+void GFX_CONTROL::delete_texture(TEXTURE* texture)
+{
+  if (!texture)
+    return;
+  if (texture->get_list_node() && texture_list)
+    texture_list->remove(texture->get_list_node());
+  texture->set_list_node(nullptr);
+  if (pointer_texture == texture)
+    pointer_texture = nullptr;
+  delete texture;
+}
+
+void GFX_CONTROL::delete_font(TFONT* tfont) { delete_texture(tfont); }
+
+void GFX_CONTROL::upload_textures()
+{
+  if (!texture_list)
+    return;
+  for (LIST_NODE<TEXTURE>* n = texture_list->first(); n; n = n->next) {
+    TEXTURE* t = n->get_data();
+    if (t->get_gl_id() == 0)
+      t->create();
+  }
+}
+
+void GFX_CONTROL::release_textures()
+{
+  if (!texture_list)
+    return;
+  for (LIST_NODE<TEXTURE>* n = texture_list->first(); n; n = n->next)
+    n->get_data()->destroy();
+  bind_cache = 0;
+}
+
+void GFX_CONTROL::delete_all_textures()
+{
+  if (!texture_list)
+    return;
+  for (LIST_NODE<TEXTURE>* n = texture_list->first(); n; n = n->next) {
+    TEXTURE* t = n->get_data();
+    t->set_list_node(nullptr);
+    if (t == default_font)
+      default_font = nullptr;
+    delete t;
+  }
+  texture_list->clear();
+  pointer_texture = nullptr;
+}
+
+void GFX_CONTROL::unbind_texture()
+{
+  glBindTexture(GL_TEXTURE_2D, 0);
+  bind_cache = 0;
+}
+
+void GFX_CONTROL::add_drawer(DRAWER* drawer)
+{
+  if (drawer_list && drawer)
+    drawer_list->append(drawer);
+}
+
+void GFX_CONTROL::remove_drawer(DRAWER* drawer)
+{
+  if (drawer_list)
+    drawer_list->remove_data(drawer);
+}
+
+void GFX_CONTROL::draw_drawers()
+{
+  if (drawer_list)
+    for (LIST_NODE<DRAWER>* n = drawer_list->first(); n; n = n->next)
+      n->get_data()->draw();
+  if (console)
+    draw_console(console, 0);
+}
+
+void GFX_CONTROL::set_mouse_pointer(TEXTURE* texture) { pointer_texture = texture; }
+
+void GFX_CONTROL::set_cursor_hotspot(int32_t x, int32_t y)
+{
+  hotspot_x = x;
+  hotspot_y = y;
+}
+
+void GFX_CONTROL::set_pointer_visible(bool on) { pointer_visible = on; }
+
+void GFX_CONTROL::set_clip(int32_t x1, int32_t y1, int32_t x2, int32_t y2)
+{
+  if (x1 == -1) {
+    glDisable(GL_SCISSOR_TEST);
+    clip_x1 = -1;
+    return;
+  }
+  glEnable(GL_SCISSOR_TEST);
+  clip_x1 = x1;
+  clip_y1 = y1;
+  clip_x2 = x2;
+  clip_y2 = y2;
+  GFX_BOX box = scissor_box(x1, y1, x2, y2, screen_height);
+  glScissor(box.x, box.y, box.w, box.h);
+}
+
+void GFX_CONTROL::line(int32_t x1, int32_t y1, int32_t x2, int32_t y2)
+{
+  unbind_texture();
+  const int32_t xy[4] = {x1, y1, x2, y2};
+  emit_primitive(GL_LINES, xy, 2);
+}
+
+void GFX_CONTROL::rect(int32_t x1, int32_t y1, int32_t x2, int32_t y2)
+{
+  unbind_texture();
+  order(x1, x2);
+  order(y1, y2);
+  // The last corner one pixel left closes the bottom-left pixel of the loop.
+  const int32_t xy[8] = {x1, y1, x2, y1, x2, y2, x1 - 1, y2};
+  emit_primitive(GL_LINE_LOOP, xy, 4);
+}
+
+void GFX_CONTROL::rectfill(int32_t x1, int32_t y1, int32_t x2, int32_t y2)
+{
+  unbind_texture();
+  order(x1, x2);
+  order(y1, y2);
+  const int32_t xy[8] = {x1, y1, x2, y1, x2, y2, x1, y2};
+  emit_primitive(GL_QUADS, xy, 4);
+}
+
+void GFX_CONTROL::flip()
+{
+  set_clip(-1, 0, 0, 0);
+
+  if (d_showfps) {
+    if (fps_window_step(frame_ticks.load(), frames, fps))
+      frame_ticks.store(0);
+    glColor3f(0.7f, 0.7f, 0.7f);
+    if (default_font)
+      default_font->textprintf(screen_width - 80, 0, "FPS: %d", int(fps));
+  }
+
+  if (pointer_visible && pointer_texture) {
+    glColor3f(1, 1, 1);
+    pointer_texture->draw(mouse_x - hotspot_x, mouse_y - hotspot_y);
+  }
+
+  if (overlay_r != 1.0f || overlay_g != 1.0f || overlay_b != 1.0f) {
+    glBlendFunc(GL_ZERO, GL_SRC_COLOR);
+    glColor3f(overlay_r, overlay_g, overlay_b);
+    rectfill(0, 0, screen_width, screen_height);
+    glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
+  }
+
+  if (screenshot_pending) {
+    save_screenshot();
+    screenshot_pending = 0;
+  }
+
+  allegro_gl_flip();
+  glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+}
+
+void GFX_CONTROL::set_color_conversion()
+{
+  ::set_color_conversion(COLORCONV_EXPAND_256 | COLORCONV_EXPAND_HI_TO_TRUE | COLORCONV_REDUCE_TRUE_TO_HI);
+}
+
+void GFX_CONTROL::set_color_conversion_off() { ::set_color_conversion(COLORCONV_NONE); }
+
+// Nothing in the program starts a palette effect; the overlay stays white.
 void GFX_CONTROL::update_palette_effect() {}
+
+void cmd_screenshot(const char*) { screenshot_pending = 1; }
+
+void d_fullscreen_changed()
+{
+  if (gfx_control)
+    gfx_control->set_resolution(screen_width, screen_height, d_fullscreen != 0);
+}

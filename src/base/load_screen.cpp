@@ -1,0 +1,31 @@
+#include <allegro.h>
+#include <alleggl.h>
+
+#include "base/gfx_control.h"
+#include "base/gfx_utils.h"
+#include "base/system.h"
+#include "base/system_control.h"
+#include "base/texture_sliced.h"
+
+// Owned and set by the main module, which sits above this library; the weak
+// definition stands in where no main module is linked (the base's tests).
+DATAFILE* main_datafile __attribute__((weak)) = nullptr;
+
+void show_load_screen()
+{
+  if (quick_start) {
+    if (system_control)
+      system_control->log("loading...");
+    return;
+  }
+  if (!main_datafile || !gfx_control)
+    return;
+  DATAFILE* object = find_datafile_object(main_datafile, "LOADING");
+  if (!object || object->type != DAT_BITMAP || !object->dat)
+    return;
+  BITMAP* image = static_cast<BITMAP*>(object->dat);
+  TEXTURE_SLICED slice(image, "LOADSCREEN");
+  glColor3f(1, 1, 1);
+  slice.draw(screen_width / 2 - image->w / 2, screen_height / 2 - image->h / 2);
+  gfx_control->flip();
+}
