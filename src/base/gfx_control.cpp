@@ -159,7 +159,14 @@ void GFX_CONTROL::shutdown()
   started = 0;
 }
 
-void GFX_CONTROL::register_console_names() {}
+void GFX_CONTROL::register_console_names()
+{
+  if (!console)
+    return;
+  console->add_var_bool("d_showfps", &d_showfps);
+  console->add_var_bool("d_fullscreen", &d_fullscreen, d_fullscreen_changed);
+  console->add_command("screenshot", cmd_screenshot, true);
+}
 
 bool GFX_CONTROL::set_resolution(int32_t w, int32_t h) { return set_resolution(w, h, d_fullscreen != 0); }
 
