@@ -1,0 +1,141 @@
+#include "mkdata/fonts.h"
+
+#include <allegro/internal/aintern.h>
+#include <ft2build.h>
+#include FT_FREETYPE_H
+
+#include <cstdio>
+#include <cstring>
+
+#include "dfedit/dfedit.h"
+
+const char* const FONT_SANS = "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf";
+const char* const FONT_SANS_BOLD = "/usr/share/fonts/truetype/dejavu/DejaVuSans-Bold.ttf";
+const char* const FONT_MONO = "/usr/share/fonts/truetype/dejavu/DejaVuSansMono.ttf";
+
+namespace {
+
+FONT_GLYPH* make_glyph(int w, int h)
+{
+  const size_t bytes = size_t((w + 7) / 8) * h;
+  FONT_GLYPH* g = static_cast<FONT_GLYPH*>(dfedit_alloc(sizeof(FONT_GLYPH) + bytes));
+  g->w = short(w);
+  g->h = short(h);
+  std::memset(g->dat, 0, bytes);
+  return g;
+}
+
+void set_glyph_pixel(FONT_GLYPH* g, int x, int y)
+{
+  if (x < 0 || y < 0 || x >= g->w || y >= g->h)
+    return;
+  g->dat[y * ((g->w + 7) / 8) + x / 8] |= 0x80 >> (x & 7);
+}
+
+// The program's texture side for a bitmap side: 0 gives 1, 1 gives 2, then
+// the next power of two from 4 on, at most 256.
+int pow2_side(int n)
+{
+  if (n <= 1)
+    return n + 1;
+  int side = 4;
+  while (side < n && side < 256)
+    side *= 2;
+  return side;
+}
+
+}  // namespace
+
+FONT* render_mono_font(const char* ttf_file, int pixel_size, int first, int last)
+{
+  FT_Library library;
+  if (FT_Init_FreeType(&library) != 0) {
+    std::fprintf(stderr, "vrn2-mkdata: FreeType won't start\n");
+    return nullptr;
+  }
+  FT_Face face;
+  if (FT_New_Face(library, ttf_file, 0, &face) != 0) {
+    std::fprintf(stderr, "vrn2-mkdata: can't open font %s (package fonts-dejavu-core)\n", ttf_file);
+    FT_Done_FreeType(library);
+    return nullptr;
+  }
+  FT_Set_Pixel_Sizes(face, 0, FT_UInt(pixel_size));
+  const int ascender = int(face->size->metrics.ascender >> 6);
+  const int height = ascender - int(face->size->metrics.descender >> 6);
+
+  FONT_MONO_DATA* range = static_cast<FONT_MONO_DATA*>(dfedit_alloc(sizeof(FONT_MONO_DATA)));
+  range->begin = first;
+  range->end = last + 1;
+  range->next = nullptr;
+  range->glyphs = static_cast<FONT_GLYPH**>(dfedit_alloc(sizeof(FONT_GLYPH*) * (last - first + 1)));
+
+  for (int c = first; c <= last; c++) {
+    int width = 1;
+    FONT_GLYPH* g = nullptr;
+    if (FT_Load_Char(face, FT_ULong(c), FT_LOAD_RENDER | FT_LOAD_TARGET_MONO | FT_LOAD_MONOCHROME) == 0) {
+      const FT_GlyphSlot slot = face->glyph;
+      width = int(slot->advance.x >> 6);
+      if (width < 1)
+        width = 1;
+      g = make_glyph(width, height);
+      const FT_Bitmap& bm = slot->bitmap;
+      if (bm.pixel_mode == FT_PIXEL_MODE_MONO) {
+        for (unsigned row = 0; row < bm.rows; row++) {
+          const unsigned char* src = bm.buffer + int(row) * bm.pitch;
+          for (unsigned col = 0; col < bm.width; col++)
+            if (src[col / 8] & (0x80 >> (col & 7)))
+              set_glyph_pixel(g, slot->bitmap_left + int(col), ascender - slot->bitmap_top + int(row));
+        }
+      }
+    } else {
+      g = make_glyph(width, height);
+    }
+    range->glyphs[c - first] = g;
+  }
+  FT_Done_Face(face);
+  FT_Done_FreeType(library);
+
+  FONT* font = static_cast<FONT*>(dfedit_alloc(sizeof(FONT)));
+  font->data = range;
+  font->height = height;
+  font->vtable = font_vtable_mono;
+  return font;
+}
+
+bool font_fits_texture(FONT* font)
+{
+  if (!font || font->vtable != font_vtable_mono)
+    return false;
+  const int height = font->height;
+  int x = 0;
+  int y = 0;
+  for (FONT_MONO_DATA* r = static_cast<FONT_MONO_DATA*>(font->data); r; r = r->next) {
+    for (int c = r->begin; c < r->end; c++) {
+      x += r->glyphs[c - r->begin]->w + 1;
+      if (x > 256) {
+        x = 0;
+        y += height + 1;
+      }
+    }
+  }
+  y += height;
+  if (y > 256)
+    return false;
+  const int texture_height = pow2_side(y);
+
+  x = 0;
+  y = 0;
+  for (FONT_MONO_DATA* r = static_cast<FONT_MONO_DATA*>(font->data); r; r = r->next) {
+    for (int c = r->begin; c < r->end; c++) {
+      const int w = r->glyphs[c - r->begin]->w;
+      if (x + w > 256) {
+        x = 0;
+        y += height + 1;
+      }
+      if (y + height > texture_height)
+        return false;
+      x += w + 1;
+    }
+  }
+  return true;
+}

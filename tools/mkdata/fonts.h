@@ -1,0 +1,21 @@
+#pragma once
+#include <allegro.h>
+
+#include <string>
+
+// Fonts come from Debian's DejaVu package; these are its files.
+extern const char* const FONT_SANS;
+extern const char* const FONT_SANS_BOLD;
+extern const char* const FONT_MONO;
+
+// A monochrome Allegro font of the characters first..last rendered from a
+// TrueType file at the given pixel size; every glyph is as high as the font
+// and as wide as its advance. Allocated the way the library frees it, so a
+// datafile that holds it can be unloaded. Null (after a message) on failure.
+FONT* render_mono_font(const char* ttf_file, int pixel_size, int first = 32, int last = 126);
+
+// Whether the program can lay the font's glyphs out on its 256-wide font
+// texture: glyphs side by side with one free column, rows one pixel apart,
+// in a texture whose height is a power of two up to 256. Both the pass that
+// sizes the texture and the one that places the glyphs must succeed.
+bool font_fits_texture(FONT* font);

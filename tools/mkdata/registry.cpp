@@ -1,0 +1,18 @@
+#include "mkdata/mkdata.h"
+
+// The one list of what the data builder makes.
+//
+// To add a generator: write tools/mkdata/gen_<what>.cpp with a function
+//   bool gen_<what>(const MKDATA& out)
+// that writes its files through `out` and returns false (after printing why)
+// on failure, then add one line below: the declaration and the entry. The
+// shared drawing helpers are in draw.h, FreeType fonts in fonts.h.
+std::vector<GENERATOR> mkdata_generators()
+{
+  std::vector<GENERATOR> list;
+  bool gen_folders(const MKDATA&);          list.push_back({"data folders", gen_folders});
+  bool gen_main_datafile(const MKDATA&);    list.push_back({"gfx/main.vrn", gen_main_datafile});
+  bool gen_console_datafile(const MKDATA&); list.push_back({"gfx/console.vrn", gen_console_datafile});
+  bool gen_default_cfg(const MKDATA&);      list.push_back({"default.cfg", gen_default_cfg});
+  return list;
+}
