@@ -1,0 +1,135 @@
+#include "gfx_fixture.h"
+
+#include <allegro.h>
+#include <allegro/internal/aintern.h>
+#include <alleggl.h>
+
+#include <cstdlib>
+#include <cstring>
+
+#include "base/console.h"
+#include "base/event.h"
+#include "base/gfx_control.h"
+#include "base/gfx_utils.h"
+#include "base/system.h"
+#include "base/system_control.h"
+#include "platform/allegro_start.h"
+
+void GFX_HEADLESS_TEST::SetUp()
+{
+  ASSERT_EQ(platform_start_allegro(true), 0);
+  platform_headless_colour_setup(COLORCONV_EXPAND_256 | COLORCONV_EXPAND_HI_TO_TRUE |
+                                 COLORCONV_REDUCE_TRUE_TO_HI);
+  init_trig_tables();
+  system_control = new SYSTEM_CONTROL;  // not started: logs to "system.log"
+  console = new CONSOLE;
+  ASSERT_TRUE(console->init(800, 200));
+}
+
+void GFX_HEADLESS_TEST::TearDown()
+{
+  delete console;
+  console = nullptr;
+  delete system_control;
+  system_control = nullptr;
+  logging_enabled = 0;
+  allegro_exit();
+}
+
+std::vector<std::string> GFX_HEADLESS_TEST::console_lines() const
+{
+  std::vector<std::string> lines;
+  if (console)
+    for (int i = 0; i < console->get_line_count(); ++i)
+      lines.push_back(console->get_line(i));
+  return lines;
+}
+
+bool GFX_HEADLESS_TEST::console_has(const std::string& line) const
+{
+  for (const std::string& l : console_lines())
+    if (l == line)
+      return true;
+  return false;
+}
+
+FONT* make_mono_font(int first, const std::vector<int>& widths, int height)
+{
+  const int count = int(widths.size());
+  FONT_GLYPH** glyphs = static_cast<FONT_GLYPH**>(std::calloc(size_t(count), sizeof(FONT_GLYPH*)));
+  for (int i = 0; i < count; ++i) {
+    const int stride = (widths[i] + 7) / 8;
+    FONT_GLYPH* g = static_cast<FONT_GLYPH*>(std::malloc(sizeof(FONT_GLYPH) + size_t(stride) * height));
+    g->w = short(widths[i]);
+    g->h = short(height);
+    std::memset(g->dat, 0xFF, size_t(stride) * height);
+    glyphs[i] = g;
+  }
+  FONT_MONO_DATA* data = static_cast<FONT_MONO_DATA*>(std::calloc(1, sizeof(FONT_MONO_DATA)));
+  data->begin = first;
+  data->end = first + count;  // exclusive inside the font
+  data->glyphs = glyphs;
+  FONT* f = static_cast<FONT*>(std::calloc(1, sizeof(FONT)));
+  f->data = data;
+  f->height = height;
+  f->vtable = font_vtable_mono;
+  return f;
+}
+
+void GFX_GL_TEST::SetUp()
+{
+  // Software GL draws the same on any machine, so pixels can be compared.
+  setenv("LIBGL_ALWAYS_SOFTWARE", "1", 1);
+  ASSERT_EQ(platform_start_allegro(false), 0);
+  init_trig_tables();
+  install_allegro_gl();
+  allegro_gl_clear_settings();
+  allegro_gl_set(AGL_Z_DEPTH, 8);
+  allegro_gl_set(AGL_DOUBLEBUFFER, 1);
+  allegro_gl_set(AGL_RENDERMETHOD, 1);
+  allegro_gl_set(AGL_COLOR_DEPTH, 32);
+  allegro_gl_set(AGL_SUGGEST, AGL_Z_DEPTH | AGL_DOUBLEBUFFER | AGL_RENDERMETHOD);
+  allegro_gl_set(AGL_DONTCARE, AGL_COLOR_DEPTH);
+  system_control = new SYSTEM_CONTROL;
+  event_control = new EVENT_CONTROL;
+  gfx_control = new GFX_CONTROL;
+  gfx_control->init();
+  console = new CONSOLE;
+  ASSERT_TRUE(console->init(800, 200));
+  gfx_control->set_resolution(window_width(), window_height(), false);
+  ASSERT_EQ(screen_width, window_width());
+}
+
+void GFX_GL_TEST::TearDown()
+{
+  delete console;
+  console = nullptr;
+  delete gfx_control;
+  gfx_control = nullptr;
+  delete event_control;
+  event_control = nullptr;
+  delete system_control;
+  system_control = nullptr;
+  logging_enabled = 0;
+  d_fullscreen = current_fullscreen = 0;
+  screenshot_pending = 0;
+  allegro_exit();
+}
+
+uint32_t GFX_GL_TEST::pixel(int x, int y) const
+{
+  std::vector<uint8_t> p = read_rgb(x, y, 1, 1);
+  return uint32_t(p[0]) << 16 | uint32_t(p[1]) << 8 | p[2];
+}
+
+std::vector<uint8_t> GFX_GL_TEST::read_rgb(int x, int y, int w, int h) const
+{
+  std::vector<uint8_t> bottom_up(size_t(w) * h * 3);
+  glPixelStorei(GL_PACK_ALIGNMENT, 1);
+  glReadPixels(x, screen_height - y - h, w, h, GL_RGB, GL_UNSIGNED_BYTE, bottom_up.data());
+  glPixelStorei(GL_PACK_ALIGNMENT, 4);
+  std::vector<uint8_t> top_down(bottom_up.size());
+  for (int row = 0; row < h; ++row)
+    std::memcpy(&top_down[size_t(row) * w * 3], &bottom_up[size_t(h - 1 - row) * w * 3], size_t(w) * 3);
+  return top_down;
+}

@@ -1,0 +1,44 @@
+#pragma once
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "support/temp_dir.h"
+
+struct BITMAP;
+struct FONT;
+
+// Allegro without a display, at colour depth 32 with the game's colour
+// conversion, as the running program has it after its first mode.
+class GFX_HEADLESS_TEST : public testing::Test {
+ protected:
+  void SetUp() override;
+  void TearDown() override;
+  // The console's lines, oldest first.
+  std::vector<std::string> console_lines() const;
+  bool console_has(const std::string& line) const;
+
+  TEMP_DIR dir;
+};
+
+// A monochrome font of one range starting at `first`, one glyph per width, all
+// `height` rows high, every glyph pixel set. Freed with destroy_font.
+FONT* make_mono_font(int first, const std::vector<int>& widths, int height);
+
+// The system base's graphics on the test display: logging into the console,
+// events, and an OpenGL window of the given size. Software GL, so pixels are
+// the same on any machine.
+class GFX_GL_TEST : public GFX_HEADLESS_TEST {
+ protected:
+  void SetUp() override;
+  void TearDown() override;
+  virtual int window_width() const { return 800; }
+  virtual int window_height() const { return 600; }
+
+  // The back buffer's pixel at top-down screen coordinates, as 0xRRGGBB.
+  uint32_t pixel(int x, int y) const;
+  // A w by h rectangle of the back buffer, top-down, RGB bytes.
+  std::vector<uint8_t> read_rgb(int x, int y, int w, int h) const;
+};
