@@ -4,6 +4,8 @@
 #include "base/drawer.h"
 #include "base/list.h"
 
+struct EVENT;
+
 // The console: the program's command language and configuration system, and
 // its text display. Settings are typed variables bound by pointer to their
 // owner's storage; commands are handlers that get the rest of the line; aliases
@@ -133,6 +135,10 @@ class CONSOLE : public DRAWER {
   void draw() override;
   void toggle();
   void open_instantly();
+  bool is_open() const { return open != 0; }
+  bool is_message_mode() const { return message_mode != 0; }
+  // Typed characters, while the console has the keyboard.
+  void receive_input(const EVENT& e);
   void set_message(const char* text);
   void set_message_time(int ticks);
   const char* get_message() const { return message; }
@@ -160,6 +166,8 @@ class CONSOLE : public DRAWER {
   char var_text[200];
   int16_t width;
   int16_t height;
+  uint8_t open;
+  uint8_t message_mode;
   char message[200];
   int message_time;
 };

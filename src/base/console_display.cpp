@@ -20,9 +20,11 @@ void CONSOLE::update()
 
 void CONSOLE::draw() {}
 
-void CONSOLE::toggle() {}
+void CONSOLE::toggle() { open = !open; }
 
-void CONSOLE::open_instantly() {}
+void CONSOLE::open_instantly() { open = 1; }
+
+void CONSOLE::receive_input(const EVENT&) {}
 
 void CONSOLE::set_message(const char* text)
 {

@@ -1,0 +1,327 @@
+#include <cstring>
+#include <memory>
+#include <string>
+
+#include "console_fixture.h"
+
+namespace {
+
+int changes = 0;
+void count_change() { ++changes; }
+
+struct STORAGE {
+  int16_t i16;
+  uint16_t u16;
+  int32_t i32;
+  uint32_t u32;
+  int8_t i8;
+  uint8_t flag;
+  int32_t sv_port;
+  char name[32];
+  char target[128];
+};
+
+class CONSOLE_VARS_TEST : public CONSOLE_TEST {
+ protected:
+  void SetUp() override
+  {
+    CONSOLE_TEST::SetUp();
+    reset();
+    ASSERT_TRUE(console->add_var_i16("i16", &s.i16, count_change));
+    ASSERT_TRUE(console->add_var_u16("u16", &s.u16, count_change));
+    ASSERT_TRUE(console->add_var_i32("i32", &s.i32, count_change));
+    ASSERT_TRUE(console->add_var_u32("u32", &s.u32, count_change));
+    ASSERT_TRUE(console->add_var_i8("i8", &s.i8, count_change));
+    ASSERT_TRUE(console->add_var_bool("flag", &s.flag, count_change));
+    ASSERT_TRUE(console->add_var_i32("sv_port", &s.sv_port, count_change));
+    ASSERT_TRUE(console->add_var_text("name", s.name, sizeof s.name, count_change));
+    ASSERT_TRUE(console->add_var_text("target", s.target, sizeof s.target, count_change));
+  }
+
+  void reset()
+  {
+    s = STORAGE{7, 7, 7, 7, 7, 1, 14200, "Default", ""};
+    changes = 0;
+  }
+
+  STORAGE s;
+};
+
+struct VAR_CASE {
+  const char* line;
+  const char* name;
+  long long stored;    // integers and bools
+  const char* text;    // text variables; null for the others
+  const char* printed;
+  bool assigned;       // false: the line only prints the variable
+};
+
+const std::string forty(40, 'n');
+
+const VAR_CASE var_cases[] = {
+    {"i16 70000", "i16", 4464, nullptr, "i16 4464", true},
+    {"i16 -32768", "i16", -32768, nullptr, "i16 -32768", true},
+    {"u16 -1", "u16", 65535, nullptr, "u16 65535", true},
+    {"i8 200", "i8", -56, nullptr, "i8 -56", true},
+    {"u32 4294967295", "u32", 4294967295LL, nullptr, "u32 -1", true},
+    {"i32 12abc", "i32", 12, nullptr, "i32 12", true},
+    {"i32 abc", "i32", 0, nullptr, "i32 0", true},
+    {"i32 -42", "i32", -42, nullptr, "i32 -42", true},
+    {"i32 7", "i32", 7, nullptr, "i32 7", true},  // unchanged still counts
+    {"i32  5", "i32", 0, nullptr, "i32 0", true},  // word 1 is the empty word
+    {"i32 5 6", "i32", 5, nullptr, "i32 5", true},
+    // strtoll saturates; the storage keeps the low bits.
+    {"sv_port 99999999999", "sv_port", 1215752191, nullptr, "sv_port 1215752191", true},
+    {"sv_port 999999999999999999999999", "sv_port", -1, nullptr, "sv_port -1", true},
+    {"flag true", "flag", 1, nullptr, "flag true", true},
+    {"flag TRUE", "flag", 1, nullptr, "flag true", true},
+    {"flag 1x", "flag", 1, nullptr, "flag true", true},
+    {"flag yes", "flag", 0, nullptr, "flag false", true},
+    {"flag 0", "flag", 0, nullptr, "flag false", true},
+    {"flag FaLsE", "flag", 0, nullptr, "flag false", true},
+    {"sv_port", "sv_port", 14200, nullptr, "sv_port 14200", false},
+    {"  sv_port ", "sv_port", 14200, nullptr, "sv_port 14200", false},
+    {"name VRN2 Server", "name", 0, "VRN2 Server", "name VRN2 Server", true},
+    {"name  x", "name", 0, "x", "name x", true},
+    {"name x y  ", "name", 0, "x y  ", "name x y  ", true},
+    {"name", "name", 0, "Default", "name Default", false},
+    {"name    ", "name", 0, "Default", "name Default", false},
+    {"target ", "target", 0, "", "target ", false},
+};
+
+long long stored_value(const STORAGE& s, const std::string& name)
+{
+  if (name == "i16") return s.i16;
+  if (name == "u16") return s.u16;
+  if (name == "i32") return s.i32;
+  if (name == "u32") return s.u32;
+  if (name == "i8") return s.i8;
+  if (name == "flag") return s.flag;
+  if (name == "sv_port") return s.sv_port;
+  return 0;
+}
+
+}  // namespace
+
+TEST_F(CONSOLE_VARS_TEST, LinesAssignOrPrintByType)
+{
+  for (const VAR_CASE& c : var_cases) {
+    SCOPED_TRACE(c.line);
+    reset();
+    LINES out = run(c.line);
+    CONSOLE_VAR* var = console->find_var(c.name);
+    ASSERT_NE(var, nullptr);
+    if (c.text)
+      EXPECT_STREQ(static_cast<char*>(var->value), c.text);
+    else
+      EXPECT_EQ(stored_value(s, c.name), c.stored);
+    EXPECT_STREQ(console->format_var(var, false), c.printed);
+    EXPECT_EQ(changes, c.assigned ? 1 : 0);
+    EXPECT_EQ(out, c.assigned ? LINES{} : LINES{c.printed});
+  }
+}
+
+TEST_F(CONSOLE_VARS_TEST, TextIsCutToItsBuffer)
+{
+  std::string line = "name " + forty;
+  console->execute(line.c_str());
+  EXPECT_EQ(std::string(s.name), forty.substr(0, 31));
+
+  // Longer than a word may be: the value is read from the line itself.
+  std::string long_target(150, 't');
+  console->execute(("target " + long_target).c_str());
+  EXPECT_EQ(std::string(s.target), long_target.substr(0, 127));
+  EXPECT_EQ(std::string(console->format_var(console->find_var("target"), false)),
+            "target " + long_target.substr(0, 127));
+}
+
+TEST_F(CONSOLE_VARS_TEST, FloatsAndHugePrintedFormsStayInTheirBuffer)
+{
+  float f = 0;
+  double d = 0;
+  ASSERT_TRUE(console->add_var_float("f", &f));
+  ASSERT_TRUE(console->add_var_double("d", &d));
+  console->execute("f 1.5e1x");
+  EXPECT_FLOAT_EQ(f, 15.0f);
+  EXPECT_STREQ(console->format_var(console->find_var("f"), false), "f 15.000000");
+  console->execute("f 1e300");  // beyond float: infinity, never undefined
+  console->execute("d 1e300");
+  EXPECT_DOUBLE_EQ(d, 1e300);
+  std::string printed = console->format_var(console->find_var("d"), true);
+  EXPECT_EQ(printed.size(), 199u);
+  EXPECT_EQ(printed.rfind("d 1000000000", 0), 0u);
+  EXPECT_EQ(std::string(console->get_line(console->get_line_count() - 1)), printed);
+}
+
+namespace {
+
+struct WORD_CASE {
+  const char* line;
+  int n;
+  const char* word;  // null: absent
+};
+
+const std::string x90(90, 'x');
+const std::string r90 = "a " + std::string(90, 'r');
+
+const WORD_CASE word_cases[] = {
+    {"  a b", 0, "a"},
+    {"  a b", 1, "b"},
+    {"a  b", 1, ""},  // two blanks make an empty word
+    {"a  b", 2, "b"},
+    {"a b ", 1, "b"},
+    {"a b ", 2, nullptr},  // a trailing blank makes no word
+    {"a b  ", 2, ""},
+    {"a\tb c", 0, "a\tb"},  // tabs are ordinary characters
+    {"a b", 5, nullptr},
+    {"", 0, nullptr},
+    {"   ", 0, nullptr},
+    {nullptr, 0, nullptr},
+    {x90.c_str(), 0, nullptr},  // checked apart: cut to 80
+    {"a", -1, nullptr},
+    {"a ", -1, ""},
+    {"a  b c", -1, " b c"},
+    {"  a b c ", -1, "b c "},
+    {"   ", -1, nullptr},
+    {"a b", -2, nullptr},
+};
+
+}  // namespace
+
+TEST_F(CONSOLE_TEST, GetWordSplitsAtSingleBlanks)
+{
+  for (const WORD_CASE& c : word_cases) {
+    if (c.line == x90.c_str())
+      continue;
+    SCOPED_TRACE(testing::Message() << "'" << (c.line ? c.line : "(null)") << "' word " << c.n);
+    std::unique_ptr<char[]> word(console->get_word(c.line, c.n));
+    if (c.word) {
+      ASSERT_NE(word, nullptr);
+      EXPECT_STREQ(word.get(), c.word);
+    } else {
+      EXPECT_EQ(word, nullptr);
+    }
+  }
+  std::unique_ptr<char[]> longword(console->get_word(x90.c_str(), 0));
+  EXPECT_EQ(std::string(longword.get()), std::string(80, 'x'));
+  std::unique_ptr<char[]> rest(console->get_word(r90.c_str(), -1));
+  EXPECT_EQ(std::string(rest.get()), std::string(80, 'r'));
+
+  EXPECT_EQ(console->get_word_int("x 42", 1), 42);
+  EXPECT_EQ(console->get_word_int("x -7z", 1), -7);
+  EXPECT_EQ(console->get_word_int("x", 1), -1);
+  EXPECT_EQ(console->get_word_int("x abc", 1), 0);
+}
+
+namespace {
+
+std::vector<std::string> handed;
+void record_args(const char* args) { handed.push_back(args ? args : "(null)"); }
+
+}  // namespace
+
+TEST_F(CONSOLE_TEST, CommandsGetTheRestOfTheLine)
+{
+  handed.clear();
+  ASSERT_TRUE(console->add_command("cmd", record_args, true));
+  ASSERT_TRUE(console->add_command("+go", record_args, true));
+  console->execute("cmd");
+  console->execute("cmd a  b ");
+  console->execute("  cmd x");
+  console->execute("+go");
+  console->execute("+go 1");
+  EXPECT_EQ(handed, (LINES{"(null)", "a  b ", "x", "(null)", "1"}));
+  EXPECT_EQ(run("nosuch 1"), LINES{"<nosuch> is not a known command/variable/alias"});
+  EXPECT_EQ(run(""), LINES{});
+  EXPECT_EQ(run("   "), LINES{});
+}
+
+TEST_F(CONSOLE_TEST, NamesAreUniqueAcrossKindsAfterCutting)
+{
+  int32_t v = 0;
+  ASSERT_TRUE(console->add_var_i32("taken", &v));
+  ASSERT_TRUE(console->add_command("cmd", record_args, true));
+  ASSERT_TRUE(console->add_alias("al", "cmd 1"));
+
+  int before = console->get_line_count();
+  EXPECT_FALSE(console->add_command("taken", record_args, true));
+  EXPECT_FALSE(console->add_alias("taken", "x"));
+  EXPECT_FALSE(console->add_var_i32("cmd", &v));
+  EXPECT_FALSE(console->add_alias("cmd", "x"));
+  EXPECT_FALSE(console->add_var_i32("al", &v));
+  EXPECT_FALSE(console->add_command("list", record_args, true));  // a built-in
+  EXPECT_EQ(lines_from(before), (LINES{"<taken> already exists", "<taken> already exists", "<cmd> already exists",
+                                       "<cmd> already exists", "<al> already exists", "<list> already exists"}));
+  EXPECT_EQ(console->find_alias("al")->command, std::string("cmd 1"));
+  EXPECT_EQ(console->find_var("taken")->type, CVAR_I32);
+
+  // Two long names that share their first 20 characters are one name.
+  const char* first = "abcdefghijklmnopqrstuvwxy";
+  const char* second = "abcdefghijklmnopqrstZZZZZ";
+  EXPECT_TRUE(console->add_alias(first, "cmd 2"));
+  EXPECT_FALSE(console->add_alias(second, "cmd 3"));
+  EXPECT_EQ(console->get_line(console->get_line_count() - 1), std::string("<abcdefghijklmnopqrst> already exists"));
+  handed.clear();
+  console->execute("abcdefghijklmnopqrst");
+  EXPECT_EQ(handed, LINES{"2"});
+}
+
+TEST_F(CONSOLE_TEST, RunawayAliasesAndFilesStopAtTheNestingLimit)
+{
+  console->execute("alias a a");
+  EXPECT_EQ(run("a"), LINES{"<a>: alias/exec nesting too deep"});
+
+  // Through another alias, and the console still works afterwards.
+  console->execute("alias p q");
+  console->execute("alias q p");
+  EXPECT_EQ(run("p"), LINES{"<p>: alias/exec nesting too deep"});
+
+  write_file("self.cfg", "exec self.cfg\n");
+  EXPECT_EQ(run("exec self.cfg"), (LINES{"<self.cfg>: alias/exec nesting too deep", "unable to execute 'self.cfg'"}));
+
+  // An alias nested just under the limit still runs.
+  handed.clear();
+  ASSERT_TRUE(console->add_command("cmd", record_args, true));
+  console->execute("alias n0 cmd deep");
+  for (int i = 1; i < CONSOLE::MAX_NESTING; ++i)
+    console->execute(("alias n" + std::to_string(i) + " n" + std::to_string(i - 1)).c_str());
+  console->execute(("n" + std::to_string(CONSOLE::MAX_NESTING - 1)).c_str());
+  EXPECT_EQ(handed, LINES{"deep"});
+}
+
+TEST_F(CONSOLE_TEST, AliasThatRemovesItselfWhileRunning)
+{
+  console->execute("alias x alias x");
+  EXPECT_EQ(run("x"), LINES{"alias removed"});
+  EXPECT_EQ(console->find_alias("x"), nullptr);
+  EXPECT_EQ(run("x"), LINES{"<x> is not a known command/variable/alias"});
+}
+
+TEST_F(CONSOLE_TEST, PrintWrapsLongTextsAndKeepsTwoHundredLines)
+{
+  std::string words;
+  for (int i = 0; i < 30; ++i)
+    words += "word" + std::to_string(i % 10) + "xxxxxxxxxx ";  // 16 characters each
+  int before = console->get_line_count();
+  console->print(words.c_str());
+  LINES out = lines_from(before);
+  ASSERT_EQ(out.size(), 3u);
+  std::string joined;
+  for (const std::string& l : out) {
+    EXPECT_LE(l.size(), 200u);
+    EXPECT_NE(l.front(), ' ');
+    joined += (joined.empty() ? "" : " ") + l;
+  }
+  EXPECT_EQ(joined, words);
+
+  std::string solid(450, 's');
+  before = console->get_line_count();
+  console->print(solid.c_str());
+  EXPECT_EQ(lines_from(before), (LINES{std::string(200, 's'), std::string(200, 's'), std::string(50, 's')}));
+
+  for (int i = 0; i < 250; ++i)
+    console->printf("line %d", i);
+  EXPECT_EQ(console->get_line_count(), CONSOLE::MAX_LINES);
+  EXPECT_STREQ(console->get_line(0), "line 50");
+  EXPECT_STREQ(console->get_line(199), "line 249");
+}
