@@ -1,0 +1,179 @@
+#include "app/main_module.h"
+
+#include <allegro.h>
+
+#include <cstdio>
+#include <new>
+
+#include "base/console.h"
+#include "base/gfx_control.h"
+#include "base/gfx_utils.h"
+#include "base/input_control.h"
+#include "base/switches.h"
+#include "base/system.h"
+#include "base/system_control.h"
+#include "base/tfont.h"
+#include "game/game.h"
+#include "game/game_settings.h"
+#include "gui/zgui_control.h"
+#include "object/script.h"
+
+DATAFILE* main_datafile = nullptr;
+
+namespace {
+
+const char* const VERSION = "alpha 3";
+const char* const CONFIG_FILE = "config.cfg";
+const char* const CONFIG_TEMP = "config.cfg.tmp";
+
+// The default font made from "MAINFONT": it points into main_datafile, so it
+// goes before the datafile does.
+TFONT* main_font = nullptr;
+
+void load_main_datafile()
+{
+  char path[256];
+  int n = std::snprintf(path, sizeof path, "%s/gfx/main.vrn", data_dir);
+  if (n < 0 || size_t(n) >= sizeof path)
+    fatal_error("main_init: unable to load '%s'", path);
+  main_datafile = load_datafile(path);
+  if (!main_datafile)
+    fatal_error("main_init: unable to load '%s'", path);
+
+  DATAFILE* font = find_datafile_object(main_datafile, "MAINFONT");
+  if (!font)
+    return;
+  if (font->type != DAT_FONT) {
+    system_control->log_level(2, "main_init: 'MAINFONT' in '%s' is not a font", path);
+    return;
+  }
+  TFONT* made = gfx_control->create_font(static_cast<FONT*>(font->dat));
+  if (!made)
+    return;
+  if (default_font)
+    gfx_control->delete_font(default_font);
+  default_font = main_font = made;
+}
+
+void register_session_variables()
+{
+  console->add_var_i16("e_scrollspeed", &e_scrollspeed);
+  console->add_var_text("name", game_settings.player_name, sizeof game_settings.player_name);
+  console->add_var_text("map", game_settings.level_file, sizeof game_settings.level_file);
+  console->add_var_text("target", game_settings.target, sizeof game_settings.target);
+  // The console reads these unsigned fields as its signed types of the same
+  // width, as they are shown and saved.
+  console->add_var_i8("sv_maxplayers", reinterpret_cast<int8_t*>(&game_settings.max_players));
+  console->add_var_i32("sv_maxrate", reinterpret_cast<int32_t*>(&game_settings.max_rate));
+  console->add_var_i32("sv_port", reinterpret_cast<int32_t*>(&game_settings.game_port));
+  console->add_var_bool("sv_advertise", &game_settings.advertise);
+  console->add_var_text("sv_name", game_settings.server_name, sizeof game_settings.server_name);
+}
+
+void register_debug_variables()
+{
+  console->add_var_bool("g_debug", &g_debug);
+  console->add_var_bool("g_showcoll", &g_showcoll);
+  console->add_var_bool("n_debug", &n_debug);
+  console->add_var_bool("n_traffic", &n_traffic);
+  console->add_var_i8("n_speed", reinterpret_cast<int8_t*>(&game_settings.netspeed));
+  console->add_var_bool("o_debug", &o_debug);
+}
+
+void run_command_file(const char* file)
+{
+  console->printf("executing '%s' ...", file);
+  console->exec(file);
+}
+
+// The configuration goes to a temporary file that replaces the old one only
+// once it is complete, so a full disk never leaves half a configuration.
+void write_configuration()
+{
+  if (!console->save(CONFIG_TEMP, false))
+    return;
+  if (!input_control || !input_control->write_bindings(CONFIG_TEMP)) {
+    console->printf("unable to write to <%s>", CONFIG_TEMP);
+    std::remove(CONFIG_TEMP);
+    return;
+  }
+  if (std::rename(CONFIG_TEMP, CONFIG_FILE) != 0) {
+    console->printf("unable to write to <%s>", CONFIG_FILE);
+    std::remove(CONFIG_TEMP);
+  }
+}
+
+}  // namespace
+
+void cmd_quit(const char*)
+{
+  quit_flag = 1;
+  console->print("shutting down...");
+}
+
+void main_init()
+{
+  system_init("vrn2.cfg", "vrn2.log", "VRN 2");
+  console->print("system base launched.");
+  system_control->log_level(1, "Varnstar 2 %s (%s %s)", VERSION, __DATE__, __TIME__);
+  system_control->log_level(1, "--- game init started ---");
+
+  init_trig_tables();
+  if (!quick_start)
+    gfx_control->set_resolution(800, 600, false);
+  console->load_graphics();
+
+  console->print("creating GUI system ...");
+  zgui_control = new (std::nothrow) ZEPHGUI_CONTROL;
+  if (!zgui_control)
+    fatal_error("main_init: unable to create GUI control");
+  zgui_control->init(screen_width, screen_height);
+
+  console->add_command("quit", cmd_quit, true);
+  load_main_datafile();
+
+  // The console takes the new mode's size and is shown whole while the
+  // command files run.
+  console->update();
+  console->open_instantly();
+
+  register_session_variables();
+  GAME::register_commands();
+  SCRIPT::init();
+  register_debug_variables();
+
+  run_command_file("default.cfg");
+  run_command_file("config.cfg");
+  run_command_file("autoexec.cfg");
+
+  system_control->log_level(1, "--- game init complete ---");
+  console->print("");
+  console->printf("-= %s %s (%s %s) =-", "Varnstar 2", VERSION, __DATE__, __TIME__);
+  console->print("-= type <list> to see a list of all known symbols =-");
+  console->print("");
+  console->toggle();
+}
+
+void main_shutdown()
+{
+  system_control->log_level(1, "--- game shutdown started ---");
+  write_configuration();
+  SCRIPT::shutdown();
+
+  ZEPHGUI_CONTROL* gui = zgui_control;
+  zgui_control = nullptr;
+  delete gui;
+
+  if (main_font) {
+    if (default_font == main_font)
+      default_font = nullptr;
+    gfx_control->delete_font(main_font);
+    main_font = nullptr;
+  }
+  if (main_datafile) {
+    unload_datafile(main_datafile);
+    main_datafile = nullptr;
+  }
+  system_control->log_level(1, "--- game shutdown complete ---");
+  system_shutdown();
+}

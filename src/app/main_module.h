@@ -1,0 +1,34 @@
+#pragma once
+#include <cstdint>
+
+struct DATAFILE;
+struct GAME_SETTINGS;
+
+// The game's start-up, main loop and shutdown.
+
+// "main.vrn" from the data directory's gfx folder, while the game runs.
+extern DATAFILE* main_datafile;
+
+// What the main loop starts; vrn_main fills it with the real parts.
+struct MAIN_HOOKS {
+  void (*menu)(int32_t* choice);
+  void (*editor)();
+  void (*session)(int32_t mode, int32_t flag, GAME_SETTINGS* settings);
+  void (*music)(const char* name);
+  // A video mode in the current full-screen setting.
+  void (*video_mode)(int32_t width, int32_t height);
+};
+
+// "-q" as the first argument, exactly: a dedicated server.
+bool is_quick_start(int argc, char** argv);
+
+void main_init();
+// Shows the menu and starts what it hands back until the program quits; under
+// quick start runs one dedicated-server session instead.
+void main_loop(const MAIN_HOOKS& hooks);
+void main_shutdown();
+// The whole program; the process's exit code.
+int vrn_main(int argc, char** argv);
+
+// Console command "quit".
+void cmd_quit(const char* args);

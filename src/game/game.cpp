@@ -1,0 +1,12 @@
+#include "game/game.h"
+
+#include "base/system.h"
+#include "base/system_control.h"
+
+void GAME::register_commands() {}
+
+void run_session(int32_t, int32_t, GAME_SETTINGS*)
+{
+  if (system_control)
+    system_control->log_level(1, "run_session: not built yet");
+}

@@ -1,0 +1,6 @@
+#include "object/script.h"
+
+namespace SCRIPT {
+void init() {}
+void shutdown() {}
+}  // namespace SCRIPT
