@@ -22,11 +22,20 @@ function(vrn2_test)
   if(NOT ARG_TIMEOUT)
     set(ARG_TIMEOUT 120)
   endif()
-  set(props LABELS ${ARG_LABEL}
-            ENVIRONMENT "VRN2_NO_MSGBOX=1;VRN2_NET_LOOPBACK_ONLY=1;VRN2_BUILD_DIR=${CMAKE_BINARY_DIR};VRN2_SOURCE_DIR=${CMAKE_SOURCE_DIR}"
-            TIMEOUT ${ARG_TIMEOUT})
+  set(props LABELS ${ARG_LABEL} TIMEOUT ${ARG_TIMEOUT})
+  gtest_discover_tests(${ARG_NAME} DISCOVERY_TIMEOUT 60 TEST_LIST ${ARG_NAME}_TESTS PROPERTIES ${props})
+  # List-valued properties don't survive gtest_discover_tests' PROPERTIES (each
+  # element becomes an argument of its own), so they are set on the discovered
+  # tests by a script that CTest reads after the discovered list.
+  set(list_props_file ${CMAKE_CURRENT_BINARY_DIR}/${ARG_NAME}_list_properties.cmake)
+  file(WRITE ${list_props_file}
+    "if(${ARG_NAME}_TESTS)\n"
+    "  set_tests_properties(\${${ARG_NAME}_TESTS} PROPERTIES\n"
+    "    ENVIRONMENT \"VRN2_NO_MSGBOX=1;VRN2_NET_LOOPBACK_ONLY=1;VRN2_BUILD_DIR=${CMAKE_BINARY_DIR};VRN2_SOURCE_DIR=${CMAKE_SOURCE_DIR}\")\n")
   if(ARG_FIXTURES)
-    list(APPEND props FIXTURES_REQUIRED "${ARG_FIXTURES}")
+    file(APPEND ${list_props_file}
+      "  set_tests_properties(\${${ARG_NAME}_TESTS} PROPERTIES FIXTURES_REQUIRED \"${ARG_FIXTURES}\")\n")
   endif()
-  gtest_discover_tests(${ARG_NAME} DISCOVERY_TIMEOUT 60 PROPERTIES ${props})
+  file(APPEND ${list_props_file} "endif()\n")
+  set_property(DIRECTORY APPEND PROPERTY TEST_INCLUDE_FILES ${list_props_file})
 endfunction()

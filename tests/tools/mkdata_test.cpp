@@ -1,0 +1,123 @@
+#include <allegro.h>
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "mkdata/fonts.h"
+#include "mkdata/mkdata.h"
+#include "platform/allegro_start.h"
+#include "support/temp_dir.h"
+#include "support/test_data.h"
+
+namespace {
+
+class MKDATA_TEST : public ::testing::Test {
+ protected:
+  static void SetUpTestSuite()
+  {
+    ASSERT_EQ(platform_start_allegro(true), 0);
+    set_color_depth(32);
+    // Bitmaps stay as stored, so the test sees what the file holds.
+    set_color_conversion(COLORCONV_NONE);
+  }
+};
+
+struct EXPECTED_OBJECT {
+  const char* file;
+  const char* name;
+  int type;
+  int max_w, max_h;  // bitmaps: the largest size allowed
+  bool exact_size;   // bitmaps: must be exactly max_w x max_h
+  bool opaque;       // bitmaps: every pixel's alpha is 255
+};
+
+const EXPECTED_OBJECT expected_objects[] = {
+    {"gfx/main.vrn", "MAINFONT", DAT_FONT, 0, 0, false, false},
+    {"gfx/main.vrn", "LOADING", DAT_BITMAP, 800, 600, false, false},
+    {"gfx/console.vrn", "CONSOLE_FONT", DAT_FONT, 0, 0, false, false},
+    {"gfx/console.vrn", "CONSOLE_BACK", DAT_BITMAP, 256, 256, false, true},
+    {"gfx/console.vrn", "CONSOLE_BACK2", DAT_BITMAP, 128, 128, true, false},
+};
+
+bool all_opaque(BITMAP* bmp)
+{
+  for (int y = 0; y < bmp->h; y++)
+    for (int x = 0; x < bmp->w; x++)
+      if (geta32(getpixel(bmp, x, y)) != 255)
+        return false;
+  return true;
+}
+
+TEST_F(MKDATA_TEST, EveryDatafileLoadsWithTheObjectsTheProgramLooksUp)
+{
+  for (const EXPECTED_OBJECT& e : expected_objects) {
+    SCOPED_TRACE(std::string(e.file) + " " + e.name);
+    const std::string path = test_data_dir() + "/" + e.file;
+    DATAFILE* dat = load_datafile(path.c_str());
+    ASSERT_NE(dat, nullptr);
+    DATAFILE* object = find_datafile_object(dat, e.name);
+    ASSERT_NE(object, nullptr);
+    EXPECT_EQ(object->type, e.type);
+    if (e.type == DAT_FONT) {
+      FONT* font = static_cast<FONT*>(object->dat);
+      EXPECT_TRUE(is_mono_font(font));
+      EXPECT_EQ(get_font_ranges(font), 1);
+      EXPECT_EQ(get_font_range_begin(font, 0), 32);
+      EXPECT_EQ(get_font_range_end(font, 0), 126);
+      EXPECT_GT(text_height(font), 8);
+      EXPECT_TRUE(font_fits_texture(font));
+    } else {
+      BITMAP* bmp = static_cast<BITMAP*>(object->dat);
+      EXPECT_EQ(bitmap_color_depth(bmp), 32);
+      EXPECT_LE(bmp->w, e.max_w);
+      EXPECT_LE(bmp->h, e.max_h);
+      if (e.exact_size) {
+        EXPECT_EQ(bmp->w, e.max_w);
+        EXPECT_EQ(bmp->h, e.max_h);
+      }
+      if (e.opaque)
+        EXPECT_TRUE(all_opaque(bmp));
+    }
+    unload_datafile(dat);
+  }
+}
+
+TEST_F(MKDATA_TEST, DefaultConfigBindsThePlayerCommands)
+{
+  const std::vector<std::string> lines = read_lines(test_data_dir() + "/default.cfg");
+  const std::vector<std::string> expected = {
+      "bind UP +accelerate",     "bind DOWN +decelerate",   "bind LEFT +turnleft",
+      "bind RIGHT +turnright",   "bind LCONTROL +attack1",  "bind RCONTROL +attack1",
+      "bind ALT +attack2",       "bind LSHIFT +afterburner", "bind RSHIFT +afterburner",
+      "bind 1 weapon 0",         "bind 2 weapon 1",         "bind 3 weapon 2",
+      "bind 4 weapon 3",         "bind 5 weapon 4",         "bind T message",
+      "bind Y teammessage"};
+  EXPECT_EQ(lines, expected);
+}
+
+TEST_F(MKDATA_TEST, MakesTheFoldersTheProgramWritesInto)
+{
+  for (const char* dir : {"scripts/objects", "gfx/tileset", "gfx/tilemask", "maps"}) {
+    EXPECT_TRUE(std::filesystem::is_directory(test_data_dir() + "/" + dir)) << dir;
+  }
+}
+
+TEST_F(MKDATA_TEST, RebuildingKeepsWhatTheUserMade)
+{
+  TEMP_DIR temp;
+  ASSERT_TRUE(std::filesystem::create_directories(temp.file("maps")));
+  write_file(temp.file("config.cfg"), "bind UP +decelerate\n");
+  write_file(temp.file("maps/mine.lvl"), "my level");
+  write_file(temp.file("autoexec.cfg"), "echo hi\n");
+
+  ASSERT_TRUE(mkdata_build_all(temp.path()));
+
+  EXPECT_EQ(read_file(temp.file("config.cfg")), "bind UP +decelerate\n");
+  EXPECT_EQ(read_file(temp.file("maps/mine.lvl")), "my level");
+  EXPECT_EQ(read_file(temp.file("autoexec.cfg")), "echo hi\n");
+  EXPECT_TRUE(file_exists(temp.file("gfx/main.vrn")));
+}
+
+}  // namespace
