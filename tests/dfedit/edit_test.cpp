@@ -1,0 +1,262 @@
+#include <allegro.h>
+#include <allegro/internal/aintern.h>
+
+#include <cstring>
+#include <filesystem>
+#include <string>
+
+#include "dfedit/dfedit.h"
+#include "dfedit_fixture.h"
+
+namespace {
+
+using EDIT = DFEDIT_TEST;
+
+DATAFILE* empty_datafile() { return dfedit_load_datafile(nullptr, 0, nullptr); }
+
+TEST_F(EDIT, LoadWithoutNameOrFileGivesAnEmptyDatafile)
+{
+  for (const char* name : {static_cast<const char*>(nullptr), "missing", "missing.vrn"}) {
+    SCOPED_TRACE(name ? name : "(null)");
+    DATAFILE* dat = dfedit_load_datafile(name, 0, nullptr);
+    ASSERT_NE(dat, nullptr);
+    EXPECT_EQ(dat[0].type, DAT_END);
+    EXPECT_EQ(dat[0].dat, nullptr);
+    unload_datafile(dat);
+  }
+  EXPECT_FALSE(file_exists("missing.dat"));
+}
+
+TEST_F(EDIT, LoadOfAFileTheLibraryCantReadFails)
+{
+  write_file("broken.dat", "this is not a datafile");
+  EXPECT_EQ(dfedit_load_datafile("broken", 0, nullptr), nullptr);
+}
+
+TEST_F(EDIT, InsertAppendsAndMovesTheEndMarker)
+{
+  DATAFILE* dat = empty_datafile();
+  DATAFILE* out = nullptr;
+  dat = dfedit_insert_object(dat, &out, "FIRST", TYPE_BIN, raw_data("abc"), 3);
+  ASSERT_EQ(out, &dat[0]);
+  EXPECT_EQ(dat[0].type, TYPE_BIN);
+  EXPECT_EQ(dat[0].size, 3);
+  EXPECT_EQ(bytes_of(&dat[0]), "abc");
+  EXPECT_EQ(props_of(&dat[0]), (PROPS{{DAT_NAME, "FIRST"}}));
+  EXPECT_EQ(dat[1].type, DAT_END);
+  EXPECT_EQ(dat[1].dat, nullptr);
+  EXPECT_EQ(dat[1].size, 0);
+
+  // A null or empty name sets no property at all.
+  dat = dfedit_insert_object(dat, &out, nullptr, TYPE_BIN, nullptr, 0);
+  EXPECT_EQ(out, &dat[1]);
+  EXPECT_EQ(out->prop, nullptr);
+  dat = dfedit_insert_object(dat, &out, "", TYPE_BIN, nullptr, 0);
+  EXPECT_EQ(out->prop, nullptr);
+  EXPECT_EQ(count_entries(dat), 3);
+  unload_datafile(dat);
+}
+
+TEST_F(EDIT, SetPropertyAddsReplacesAndRemoves)
+{
+  DATAFILE* dat = empty_datafile();
+  DATAFILE* obj = nullptr;
+  dat = dfedit_insert_object(dat, &obj, nullptr, TYPE_BIN, nullptr, 0);
+
+  // Without a list, removing does nothing and setting makes one.
+  dfedit_set_property(obj, DAT_NAME, "");
+  dfedit_set_property(obj, DAT_NAME, nullptr);
+  EXPECT_EQ(obj->prop, nullptr);
+  dfedit_set_property(obj, DAT_NAME, "logo");
+  EXPECT_EQ(props_of(obj), (PROPS{{DAT_NAME, "logo"}}));
+
+  // Removing the only property keeps an allocated list holding the end marker.
+  dfedit_set_property(obj, DAT_NAME, "");
+  ASSERT_NE(obj->prop, nullptr);
+  EXPECT_EQ(obj->prop[0].type, DAT_END);
+  EXPECT_EQ(obj->prop[0].dat, nullptr);
+  dfedit_set_property(obj, DAT_NAME, "again");
+  EXPECT_EQ(props_of(obj), (PROPS{{DAT_NAME, "again"}}));
+
+  // Replacing with a longer text, and with the property's own text.
+  dfedit_set_property(obj, DAT_NAME, "a much longer name than before");
+  dfedit_set_property(obj, DAT_NAME, get_datafile_property(obj, DAT_NAME));
+  EXPECT_EQ(props_of(obj), (PROPS{{DAT_NAME, "a much longer name than before"}}));
+
+  // Removing a type that isn't there changes nothing.
+  dfedit_set_property(obj, TYPE_FLAG, nullptr);
+  EXPECT_EQ(props_of(obj), (PROPS{{DAT_NAME, "a much longer name than before"}}));
+  unload_datafile(dat);
+}
+
+TEST_F(EDIT, SetPropertyActsOnTheLastOfSeveralOfOneType)
+{
+  DATAFILE* dat = empty_datafile();
+  DATAFILE* obj = nullptr;
+  dat = dfedit_insert_object(dat, &obj, "x", TYPE_BIN, nullptr, 0);
+  // A loaded file may hold a type twice; build that list by hand.
+  DATAFILE_PROPERTY* list = static_cast<DATAFILE_PROPERTY*>(dfedit_alloc(sizeof(DATAFILE_PROPERTY) * 4));
+  const char* texts[] = {"1", "x", "2"};
+  const int types[] = {TYPE_XSIZ, DAT_NAME, TYPE_XSIZ};
+  for (int i = 0; i < 3; i++) {
+    list[i].dat = static_cast<char*>(dfedit_alloc(2));
+    std::strcpy(list[i].dat, texts[i]);
+    list[i].type = types[i];
+  }
+  list[3] = DATAFILE_PROPERTY{nullptr, DAT_END};
+  _al_free(obj->prop[0].dat);
+  _al_free(obj->prop);
+  obj->prop = list;
+
+  dfedit_set_property(obj, TYPE_XSIZ, "30");
+  EXPECT_EQ(props_of(obj), (PROPS{{TYPE_XSIZ, "1"}, {DAT_NAME, "x"}, {TYPE_XSIZ, "30"}}));
+  dfedit_set_property(obj, TYPE_XSIZ, nullptr);
+  EXPECT_EQ(props_of(obj), (PROPS{{TYPE_XSIZ, "1"}, {DAT_NAME, "x"}}));
+  dfedit_set_property(obj, TYPE_YSIZ, "4");
+  EXPECT_EQ(props_of(obj), (PROPS{{TYPE_XSIZ, "1"}, {DAT_NAME, "x"}, {TYPE_YSIZ, "4"}}));
+  unload_datafile(dat);
+}
+
+TEST_F(EDIT, CountLeavesOutTheGrabberInfoObjectOnly)
+{
+  DATAFILE* dat = empty_datafile();
+  EXPECT_EQ(dfedit_count_objects(dat), 0);
+  dat = dfedit_insert_object(dat, nullptr, "GrabberInfo", TYPE_INFO, nullptr, 0);
+  EXPECT_EQ(dfedit_count_objects(dat), 0);
+  dat = dfedit_insert_object(dat, nullptr, "grabberinfo", TYPE_BIN, nullptr, 0);
+  dat = dfedit_insert_object(dat, nullptr, nullptr, TYPE_BIN, nullptr, 0);
+  EXPECT_EQ(dfedit_count_objects(dat), 2);
+  unload_datafile(dat);
+}
+
+TEST_F(EDIT, PrettyNameAddsOrReplacesTheExtension)
+{
+  struct CASE {
+    const char* name;
+    const char* ext;
+    int force;
+    const char* expected;
+  } cases[] = {
+      {"level", "dat", 0, "level.dat"},
+      {"level.vrn", "dat", 0, "level.vrn"},
+      {"level.vrn", "bak", 1, "level.bak"},
+      {"maps/level", "h", 1, "maps/level.h"},
+      {"dir.d/level", "dat", 0, "dir.d/level.dat"},
+      {"x.bak", "bak", 1, "x.bak"},
+  };
+  for (const CASE& c : cases) {
+    const char* result = dfedit_pretty_name(c.name, c.ext, c.force);
+    ASSERT_NE(result, nullptr) << c.name;
+    EXPECT_STREQ(result, c.expected);
+  }
+}
+
+TEST_F(EDIT, PrettyNameRefusesWhatDoesntFitInsteadOfCuttingIt)
+{
+  const std::string fits(251, 'a');  // + ".dat" = 255 characters
+  ASSERT_NE(dfedit_pretty_name(fits.c_str(), "dat", 0), nullptr);
+  EXPECT_EQ(std::string(dfedit_pretty_name(fits.c_str(), "dat", 0)), fits + ".dat");
+  EXPECT_EQ(dfedit_pretty_name((fits + "a").c_str(), "dat", 0), nullptr);
+  EXPECT_EQ(dfedit_pretty_name(std::string(300, 'b').c_str(), "dat", 0), nullptr);
+  // With force, a long extension replacing a short one can overflow too.
+  const std::string with_ext = std::string(252, 'c') + ".x";
+  EXPECT_EQ(dfedit_pretty_name(with_ext.c_str(), "longer", 1), nullptr);
+
+  // The operations fail with nothing written under any shortened name.
+  const std::string too_long(260, 'd');
+  EXPECT_EQ(dfedit_load_datafile(too_long.c_str(), 0, nullptr), nullptr);
+  DATAFILE* dat = empty_datafile();
+  EXPECT_EQ(dfedit_save_datafile(dat, too_long.c_str(), 0, 0, 0, 0, 0, nullptr), 0);
+  unload_datafile(dat);
+  EXPECT_TRUE(std::filesystem::is_empty(temp.path()));
+}
+
+// Saved at strip 2 the objects keep no names, as a grabber file whose names
+// live in its header.
+void save_unnamed(const char* file, int objects)
+{
+  DATAFILE* dat = empty_datafile();
+  for (int i = 0; i < objects; i++)
+    dat = dfedit_insert_object(dat, nullptr, nullptr, TYPE_BIN, raw_data(std::string(1, char('0' + i))), 1);
+  ASSERT_EQ(dfedit_save_datafile(dat, file, 2, 0, 0, 0, 0, nullptr), -1);
+  unload_datafile(dat);
+}
+
+TEST_F(EDIT, HeaderLinesNameUnnamedObjectsByIndex)
+{
+  save_unnamed("gfx.dat", 4);
+  write_file("gfx.h",
+             "/* object indexes */\n"
+             "#define LOGO 2\n"
+             "#define  SPACED 9\n"
+             "#define FIRST     0        /* BIN  */\n"
+             "#define AGAIN 0\n"
+             "#define HUGE 99999999999999999999\n"
+             "#define OUTSIDE 4\n"
+             "#define NEGATIVE -3\n"
+             "define NOT 1\n");
+  DATAFILE* dat = dfedit_load_datafile("gfx", 0, nullptr);
+  ASSERT_NE(dat, nullptr);
+  ASSERT_EQ(count_entries(dat), 4);
+  // "FIRST" names 0 and "AGAIN" finds it named; no digits after the name
+  // counts as 0; the overlong and out-of-range indexes are ignored, and what
+  // is left gets generated names.
+  EXPECT_EQ(names_of(dat), (std::vector<std::string>{"FIRST", "000_BIN", "LOGO", "001_BIN"}));
+  for (int i = 0; i < 4; i++)
+    EXPECT_EQ(bytes_of(&dat[i]), std::string(1, char('0' + i)));
+  unload_datafile(dat);
+}
+
+TEST_F(EDIT, HeaderIndexMustBeBelowTheObjectCount)
+{
+  save_unnamed("two.dat", 2);
+  write_file("two.h", "#define TWO 2\n#define ONE 1\n");
+  DATAFILE* dat = dfedit_load_datafile("two", 0, nullptr);
+  ASSERT_NE(dat, nullptr);
+  EXPECT_EQ(names_of(dat), (std::vector<std::string>{"000_BIN", "ONE"}));
+  unload_datafile(dat);
+}
+
+TEST_F(EDIT, GeneratedNamesNumberIntoNestedDatafiles)
+{
+  DATAFILE* inner = empty_datafile();
+  inner = dfedit_insert_object(inner, nullptr, nullptr, TYPE_BIN, raw_data("i"), 1);
+  inner = dfedit_insert_object(inner, nullptr, nullptr, DAT_ID('X', '-', '1', ' '), raw_data("j"), 1);
+  DATAFILE* dat = empty_datafile();
+  dat = dfedit_insert_object(dat, nullptr, nullptr, DAT_FILE, inner, 0);
+  dat = dfedit_insert_object(dat, nullptr, nullptr, DAT_ID('D', 'A', 'T', 'A'), raw_data("k"), 1);
+  ASSERT_EQ(dfedit_save_datafile(dat, "nest.dat", 2, 0, 0, 0, 0, nullptr), -1);
+  unload_datafile(dat);
+
+  dat = dfedit_load_datafile("nest.dat", 0, nullptr);
+  ASSERT_NE(dat, nullptr);
+  ASSERT_EQ(dat[0].type, DAT_FILE);
+  EXPECT_EQ(names_of(dat), (std::vector<std::string>{"000_FILE", "003_DATA"}));
+  EXPECT_EQ(names_of(static_cast<DATAFILE*>(dat[0].dat)), (std::vector<std::string>{"001_BIN", "002_X"}));
+  unload_datafile(dat);
+}
+
+TEST_F(EDIT, OpeningMovesTheInfoPropertiesOutOfTheDatafile)
+{
+  DATAFILE* dat = empty_datafile();
+  dat = dfedit_insert_object(dat, nullptr, "b", TYPE_BIN, raw_data("2"), 1);
+  dat = dfedit_insert_object(dat, nullptr, "a", TYPE_BIN, raw_data("1"), 1);
+  ASSERT_EQ(dfedit_save_datafile(dat, "info.dat", 0, 1, 0, 0, 0, nullptr), -1);
+  unload_datafile(dat);
+
+  // What the info object held before is replaced by the file's own.
+  dfedit_set_property(&dfedit_info_object, TYPE_ORIG, "stale");
+
+  dat = dfedit_load_datafile("info.dat", 0, nullptr);
+  ASSERT_NE(dat, nullptr);
+  EXPECT_EQ(names_of(dat), (std::vector<std::string>{"a", "b"}));
+  EXPECT_EQ(dfedit_count_objects(dat), 2);
+  EXPECT_EQ(props_of(&dfedit_info_object), (PROPS{{DAT_NAME, "GrabberInfo"}, {TYPE_PACK, "1"}}));
+  unload_datafile(dat);
+
+  // Opening without a file clears them.
+  unload_datafile(empty_datafile());
+  EXPECT_TRUE(props_of(&dfedit_info_object).empty());
+}
+
+}  // namespace
