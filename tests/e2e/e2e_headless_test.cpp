@@ -1,0 +1,125 @@
+#include <gtest/gtest.h>
+
+#include <allegro.h>
+#include <sys/stat.h>
+
+#include <string>
+
+#include "dfedit/dfedit.h"
+#include "e2e_support.h"
+#include "platform/allegro_start.h"
+#include "support/temp_dir.h"
+#include "support/test_data.h"
+
+// The dedicated server's whole run, start-up to shutdown, on a generated data
+// set with an autoexec.cfg that quits.
+class E2E_HEADLESS : public testing::Test {
+ protected:
+  void SetUp() override
+  {
+    copy_test_data(dir.path());
+    write_file("autoexec.cfg", "quit\n");
+  }
+
+  TEMP_DIR dir;
+};
+
+TEST_F(E2E_HEADLESS, QuitAtStartUpShutsDownInOrderAndWritesTheConfiguration)
+{
+  ASSERT_EQ(run_program({"-q"}, true), 0) << read_file("stderr.txt");
+  std::string missing;
+  EXPECT_TRUE(in_order(read_file("vrn2.log"),
+                       {"--- system init started ---\n", "--- system init complete ---\n",
+                        "--- game init started ---\n", "executing 'default.cfg'...\n",
+                        "unable to execute <config.cfg>\n", "executing 'autoexec.cfg'...\n",
+                        "--- game init complete ---\n", "--- game shutdown started ---\n",
+                        "--- game shutdown complete ---\n", "--- system shutdown complete ---\n"},
+                       &missing))
+      << "missing or out of order: " << missing;
+  EXPECT_EQ(read_file("config.cfg"), golden_config());
+  EXPECT_FALSE(file_exists("config.cfg.tmp"));
+}
+
+TEST_F(E2E_HEADLESS, ConfigurationOffEveryDefaultIsWrittenBackUnchanged)
+{
+  const std::string config =
+      "d_showfps false\r\n"
+      "d_fullscreen true\r\n"
+      "s_sfxvol 100\r\n"
+      "s_musicvol 0\r\n"
+      "e_scrollspeed 64\r\n"
+      "name Big  Player\r\n"
+      "map other map.vrm\r\n"
+      "target 127.0.0.1:14300 \r\n"
+      "sv_maxplayers 16\r\n"
+      "sv_maxrate 5000\r\n"
+      "sv_port 14300\r\n"
+      "sv_advertise true\r\n"
+      "sv_name My VRN2 Server\r\n"
+      "g_debug true\r\n"
+      "g_showcoll true\r\n"
+      "n_debug true\r\n"
+      "n_traffic true\r\n"
+      "n_speed 2\r\n"
+      "o_debug true\r\n";
+  write_file("config.cfg", config);
+  ASSERT_EQ(run_program({"-q"}, true), 0) << read_file("stderr.txt");
+  EXPECT_EQ(read_file("config.cfg"), config);
+}
+
+TEST_F(E2E_HEADLESS, MissingMainDatafileEndsWithOne)
+{
+  std::remove("gfx/main.vrn");
+  ASSERT_EQ(run_program({"-q"}, true), 1);
+  const std::string err = read_file("stderr.txt");
+  const std::string log = read_file("vrn2.log");
+  for (const std::string* text : {&err, &log}) {
+    const std::string lead = "main_init: unable to load '";
+    size_t at = text->find(lead);
+    ASSERT_NE(at, std::string::npos) << *text;
+    size_t end = text->find('\'', at + lead.size());
+    ASSERT_NE(end, std::string::npos);
+    std::string path = text->substr(at + lead.size(), end - at - lead.size());
+    EXPECT_EQ(path.substr(path.size() - 12), "gfx/main.vrn") << path;
+  }
+  EXPECT_FALSE(file_exists("config.cfg"));
+}
+
+TEST_F(E2E_HEADLESS, OverlongDataDirectoryFailsTheLoadWithoutOverflow)
+{
+  // 250 characters of "./" pairs still name the working directory, but with
+  // "/gfx/main.vrn" the path no longer fits.
+  std::string path;
+  while (path.size() < 250)
+    path += "./";
+  write_file("vrn2.cfg", "[DATA]\nPATH = " + path + "\n");
+  ASSERT_EQ(run_program({"-q"}, true), 1);
+  EXPECT_NE(read_file("stderr.txt").find("main_init: unable to load '"), std::string::npos);
+}
+
+TEST_F(E2E_HEADLESS, MainFontThatIsNoFontKeepsTheDefault)
+{
+  ASSERT_EQ(platform_start_allegro(true), 0);
+  set_color_depth(32);
+  DATAFILE* dat = dfedit_load_datafile(nullptr, 0, nullptr);
+  dat = dfedit_insert_object(dat, nullptr, "MAINFONT", DAT_BITMAP, create_bitmap(8, 8), 0);
+  dat = dfedit_insert_object(dat, nullptr, "LOADING", DAT_BITMAP, create_bitmap(8, 8), 0);
+  ASSERT_NE(dfedit_save_datafile(dat, "gfx/main.vrn", 1, 2, 0, 0, 0, nullptr), 0);
+  unload_datafile(dat);
+
+  ASSERT_EQ(run_program({"-q"}, true), 0) << read_file("stderr.txt");
+  const std::string log = read_file("vrn2.log");
+  size_t error = log.find("! ERROR: main_init: 'MAINFONT'");
+  EXPECT_NE(error, std::string::npos) << log;
+  EXPECT_LT(error, log.find("--- game init complete ---"));
+  EXPECT_EQ(read_file("config.cfg"), golden_config());
+}
+
+TEST_F(E2E_HEADLESS, UnwritableTemporaryConfigurationKeepsTheOldOne)
+{
+  const std::string old_config = "sv_port 14300\r\n";
+  write_file("config.cfg", old_config);
+  ASSERT_EQ(mkdir("config.cfg.tmp", 0700), 0);
+  ASSERT_EQ(run_program({"-q"}, true), 0) << read_file("stderr.txt");
+  EXPECT_EQ(read_file("config.cfg"), old_config);
+}
