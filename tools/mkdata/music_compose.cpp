@@ -267,25 +267,41 @@ struct SONG_PLAN {
   int patterns;
 };
 
-// Writes a melody phrase of two bars starting at row; strong beats land on
-// chord tones, the volume rises and falls over the phrase.
-void melody(SCORE& score, int channel, int start, const std::vector<MOTIF_NOTE>& phrase, const SONG_PLAN& plan,
-            uint8_t instrument, int loudness, int shift_degrees = 0)
+// A melody note placed in the song: where it starts, and where it is
+// released (-1 when the next note takes over).
+struct PLACED {
+  int row;
+  uint8_t note;
+  int volume;
+  int release;
+};
+
+// A phrase of two bars from row start: strong beats land on chord tones, the
+// volume rises and falls over the phrase.
+std::vector<PLACED> place(int start, const std::vector<MOTIF_NOTE>& phrase, const SONG_PLAN& plan, int loudness)
 {
+  std::vector<PLACED> out;
   for (size_t i = 0; i < phrase.size(); ++i) {
     const MOTIF_NOTE& n = phrase[i];
     int row = start + n.row;
     int root = plan.roots[(row / BAR) % 4];
-    int degree = n.degree + shift_degrees;
-    if (n.row % 8 == 0)
-      degree = snap(degree, root);
+    int degree = n.row % 8 == 0 ? snap(n.degree, root) : n.degree;
     double arc = std::sin(PI * (n.row + 0.5) / (2 * BAR));
     int volume = loudness - 8 + int(std::lround(10 * arc)) + (n.row % 8 == 0 ? 3 : 0);
-    score.note(row, channel, degree_note(plan.tonic, degree), instrument, volume);
     int end = n.row + n.length;
     bool followed = i + 1 < phrase.size() && phrase[i + 1].row == end;
-    if (!followed)
-      score.off(start + end, channel);
+    out.push_back({row, degree_note(plan.tonic, degree), volume, followed ? -1 : start + end});
+  }
+  return out;
+}
+
+void write(SCORE& score, int channel, const std::vector<PLACED>& line, uint8_t instrument, int delay = 0,
+           int volume_drop = 0)
+{
+  for (const PLACED& p : line) {
+    score.note(p.row + delay, channel, p.note, instrument, p.volume - volume_drop);
+    if (p.release >= 0)
+      score.off(p.release + delay, channel);
   }
 }
 
@@ -374,14 +390,10 @@ XM_MODULE music_menu()
         score.note(row + beat * 4 + 2, HAT, xm_note(4, 0), INS_HAT, (beat % 2 ? 22 : 16) + dyn);
     }
     for (int half = 0; half < 2; ++half) {
-      const std::vector<MOTIF_NOTE> phrase = vary(motif, phrases[p][half]);
-      const int start = base + half * 2 * BAR;
-      melody(score, LEAD, start, phrase, plan, INS_LEAD, 46 + dyn);
+      const std::vector<PLACED> line = place(base + half * 2 * BAR, vary(motif, phrases[p][half]), plan, 46 + dyn);
+      write(score, LEAD, line, INS_LEAD);
       // The echo: the same line three rows later, quietly.
-      std::vector<MOTIF_NOTE> echo = phrase;
-      for (MOTIF_NOTE& n : echo)
-        n.row += 3;
-      melody(score, ECHO, start, echo, plan, INS_LEAD, 22 + dyn);
+      write(score, ECHO, line, INS_LEAD, 3, 24);
     }
   }
 
@@ -449,7 +461,7 @@ XM_MODULE music_drift2()
       }
     }
     for (int half = 0; half < 2; ++half)
-      melody(score, LEAD, base + half * 2 * BAR, vary(motif, phrases[p][half]), plan, INS_LEAD, 44 + dyn);
+      write(score, LEAD, place(base + half * 2 * BAR, vary(motif, phrases[p][half]), plan, 44 + dyn), INS_LEAD);
   }
 
   XM_MODULE m = start_module("drift2", 128, intro);
