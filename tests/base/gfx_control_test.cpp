@@ -1,6 +1,12 @@
 #include <gtest/gtest.h>
 
+#include <allegro.h>
+
 #include "base/gfx_control.h"
+#include "base/system.h"
+#include "base/texture.h"
+#include "base/tfont.h"
+#include "gfx_fixture.h"
 
 TEST(ScissorBox, CountsRowsFromTheBottom)
 {
@@ -26,4 +32,54 @@ TEST(FpsWindow, SixtyOneTicksCloseTheWindow)
   EXPECT_FALSE(fps_window_step(60, frames, fps));
   EXPECT_TRUE(fps_window_step(61, frames, fps));
   EXPECT_EQ(fps, 32);
+}
+
+class GfxHeadlessTest : public GFX_HEADLESS_TEST {
+ protected:
+  void TearDown() override
+  {
+    delete gfx_control;
+    gfx_control = nullptr;
+    quick_start = 0;
+    GFX_HEADLESS_TEST::TearDown();
+  }
+};
+
+// The dedicated server sets no mode and makes no GL call, yet keeps every
+// texture and font listed.
+TEST_F(GfxHeadlessTest, DedicatedServerSetsNoModeAndUploadsNothing)
+{
+  quick_start = 1;
+  gfx_control = new GFX_CONTROL;
+  gfx_control->init();
+  ASSERT_NE(default_font, nullptr);
+  EXPECT_TRUE(gfx_control->set_resolution(800, 600, false));
+  EXPECT_EQ(screen_width, -1);
+  EXPECT_EQ(screen_height, -1);
+
+  BITMAP* b = create_bitmap_ex(32, 8, 8);
+  TEXTURE* t = gfx_control->create_texture(b, "t");
+  ASSERT_NE(t, nullptr);
+  gfx_control->upload_textures();
+  EXPECT_EQ(t->get_gl_id(), 0u);
+  EXPECT_EQ(default_font->get_gl_id(), 0u);
+  EXPECT_EQ(gfx_control->get_texture_list()->get_count(), 2);
+
+  gfx_control->delete_texture(t);
+  gfx_control->delete_texture(nullptr);
+  EXPECT_EQ(gfx_control->get_texture_list()->get_count(), 1);
+  destroy_bitmap(b);
+}
+
+// The main module frees the font it made before the control goes.
+TEST_F(GfxHeadlessTest, ShutdownWithoutDefaultFont)
+{
+  quick_start = 1;
+  gfx_control = new GFX_CONTROL;
+  gfx_control->init();
+  gfx_control->delete_font(default_font);
+  default_font = nullptr;
+  gfx_control->shutdown();
+  EXPECT_FALSE(gfx_control->is_started());
+  EXPECT_EQ(default_font, nullptr);
 }
