@@ -270,8 +270,10 @@ int dfedit_save_datafile(DATAFILE* datafile, const char* name, int strip, int pa
     }
     if (failed(f))
       ok = false;
-    // Packed output is flushed only here, so a full disk may show only here.
-    if (pack_fclose(f) != 0)
+    // The last buffer (all of a small or packed file) is written only here,
+    // and the library's close doesn't report a failed write: errno does.
+    errno = 0;
+    if (pack_fclose(f) != 0 || errno != 0)
       ok = false;
   }
   if (ok && is_backup && std::rename(target.c_str(), file_name.c_str()) != 0)

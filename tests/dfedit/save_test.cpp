@@ -287,6 +287,28 @@ TEST_F(SAVE, FailedWriteReturnsZeroAndKeepsThePreviousContent)
   }
 }
 
+TEST_F(SAVE, WriteFailingOnlyWhenTheFileIsClosedIsAFailure)
+{
+  // Small enough to sit in the library's buffers until the file is closed.
+  std::string noise(1500, '\0');
+  uint32_t seed = 7;
+  for (char& c : noise) {
+    seed = seed * 1664525u + 1013904223u;
+    c = char(seed >> 24);
+  }
+  for (int pack : {0, 2}) {
+    SCOPED_TRACE(pack);
+    DATAFILE* dat = empty_datafile();
+    dat = dfedit_insert_object(dat, nullptr, "N", TYPE_BIN, raw_data(noise), long(noise.size()));
+    {
+      FILE_SIZE_LIMIT limit(512);
+      EXPECT_EQ(dfedit_save_datafile(dat, "small", 2, pack, 0, 0, 0, nullptr), 0);
+    }
+    unload_datafile(dat);
+    EXPECT_FALSE(file_exists("small.dat"));
+  }
+}
+
 TEST_F(SAVE, FileThatCantBeOpenedIsAFailure)
 {
   write_file("notadir", "user file");
