@@ -260,3 +260,32 @@ TEST_F(EDIT, OpeningMovesTheInfoPropertiesOutOfTheDatafile)
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(EDIT, PasswordAppliesToOneLoadOrSaveOnly)
+{
+  DATAFILE* dat = dfedit_load_datafile(nullptr, 0, nullptr);
+  dat = dfedit_insert_object(dat, nullptr, "SECRET", TYPE_BIN, raw_data("hidden text"), 11);
+  ASSERT_EQ(dfedit_save_datafile(dat, "locked", 0, 2, 0, 0, 0, "pass word"), -1);
+  // The next save is not encrypted: the password was reset.
+  ASSERT_EQ(dfedit_save_datafile(dat, "open", 0, 2, 0, 0, 0, nullptr), -1);
+  unload_datafile(dat);
+
+  DATAFILE* plain = load_datafile("open.dat");
+  ASSERT_NE(plain, nullptr);
+  unload_datafile(plain);
+  EXPECT_NE(read_file("locked.dat"), read_file("open.dat"));
+
+  dat = dfedit_load_datafile("locked", 0, "pass word");
+  ASSERT_NE(dat, nullptr);
+  EXPECT_EQ(names_of(dat), (std::vector<std::string>{"SECRET"}));
+  EXPECT_EQ(bytes_of(&dat[0]), "hidden text");
+  unload_datafile(dat);
+  // And reset after a load too.
+  plain = load_datafile("open.dat");
+  ASSERT_NE(plain, nullptr);
+  unload_datafile(plain);
+}
+
+}  // namespace

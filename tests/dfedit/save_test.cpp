@@ -45,7 +45,9 @@ TEST_F(SAVE, ReadBackMatrixOfPackAndStripLevels)
     for (int strip : {-1, 0, 1, 2}) {
       SCOPED_TRACE("pack " + std::to_string(pack) + " strip " + std::to_string(strip));
       DATAFILE* dat = sample_datafile();
-      ASSERT_EQ(dfedit_save_datafile(dat, "m", strip, pack, 0, 0, 0, nullptr), -1);
+      // Verbose output only logs; it must not change the file.
+      const int verbose = pack == 1 ? 1 : 0;
+      ASSERT_EQ(dfedit_save_datafile(dat, "m", strip, pack, verbose, verbose, 0, nullptr), -1);
       unload_datafile(dat);
       ASSERT_FALSE(file_exists("m.bak"));
 
