@@ -265,6 +265,8 @@ void CONSOLE::print(const char* text)
       ++split;
     text += split;
     length -= split;
+    if (length <= 0)
+      return;
   }
 }
 
@@ -284,6 +286,7 @@ void CONSOLE::print_line(const char* text, int length)
     delete[] oldest->get_data();
     lines.remove(oldest);
   }
+  line_added();
 }
 
 void CONSOLE::printf(const char* format, ...)

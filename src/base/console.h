@@ -5,6 +5,10 @@
 #include "base/list.h"
 
 struct EVENT;
+struct FONT;
+class EVENT_LIST;
+class TEXTURE;
+class TFONT;
 
 // The console: the program's command language and configuration system, and
 // its text display. Settings are typed variables bound by pointer to their
@@ -144,6 +148,35 @@ class CONSOLE : public DRAWER {
   const char* get_message() const { return message; }
   int get_message_time() const { return message_time; }
 
+  // ---- Display and line editing (console_display.cpp, console_edit.cpp) ----
+  static constexpr int INPUT_MAX = 78;
+  static constexpr int MAX_HISTORY = 40;
+
+  // Makes the console's font once; the line height follows the font.
+  void set_font(FONT* font);
+  // A panel already open further than the new height shrinks with it.
+  void resize(int width, int height);
+  // Chat: the input line alone, with its own history, while the panel is
+  // closed.
+  void set_message_mode(bool on);
+  void clear_message();
+  // Cut to INPUT_MAX characters.
+  void set_input(const char* text);
+  // Every printed line is drawn at once (the session's load screen).
+  void set_immediate_output(bool on) { immediate_output = on ? 1 : 0; }
+
+  const char* get_input() const { return input; }
+  int get_cursor() const { return cursor; }
+  int get_width() const { return width; }
+  int get_height() const { return height; }
+  int get_slide() const { return slide; }
+  int get_scroll() const { return scroll; }
+  int get_line_height() const { return line_height; }
+  TFONT* get_font() const { return font; }
+  // History 0 is the console's, 1 the chat's; line 0 is the oldest.
+  int get_history_count(int which) const;
+  const char* get_history_line(int which, int index) const;
+
  private:
   bool add_var(const char* name, void* value, uint16_t type, int size, CONSOLE_CHANGE_FN on_change,
                const char* log_format);
@@ -170,4 +203,42 @@ class CONSOLE : public DRAWER {
   uint8_t message_mode;
   char message[200];
   int message_time;
+
+  // ---- Display and line editing ----
+  struct HISTORY {
+    LIST<char> lines;
+    LIST_NODE<char>* recall = nullptr;
+  };
+  // Called for every line added to the scroll-back.
+  void line_added();
+  void handle_key(const EVENT& e);
+  void insert_char(char c, bool advance);
+  void delete_char(int at);
+  void show_cursor();
+  void recall_line(LIST_NODE<char>* node);
+  void enter_line();
+  void scroll_by(int lines);
+
+  TEXTURE* background = nullptr;
+  TEXTURE* overlay = nullptr;
+  float drift_x = 0, drift_y = 0;
+  float drift_speed_x = 0.1f, drift_speed_y = -0.1f;
+  TFONT* font = nullptr;
+  int16_t char_width[256] = {};
+  int16_t scroll = 0;
+  int16_t top = 0;
+  int16_t page = 0;
+  HISTORY histories[2];
+  HISTORY* history = &histories[0];
+  int16_t cursor = 0;
+  char input[INPUT_MAX + 2] = "";
+  uint8_t cursor_shown = 0;
+  int32_t blink = 25;
+  uint8_t locked = 0;
+  int16_t slide = 0;
+  int16_t line_height = 0;
+  uint8_t saved_message_mode = 0;
+  uint8_t immediate_output = 0;
+  EVENT_LIST* system_queue = nullptr;
+  EVENT_LIST* input_queue = nullptr;
 };
