@@ -122,7 +122,7 @@ int dfedit_generate_names(DATAFILE* datafile, int counter)
       // The type's characters start after the number and its underscore; a
       // type code padded with blanks ("BIN ") loses the padding there.
       char* p = text + (prefix > 4 ? prefix - 4 : 0);
-      while (std::isalnum(static_cast<unsigned char>(*p)) && (*p & 0x80) == 0)
+      while (std::isalnum(static_cast<unsigned char>(*p)))
         p++;
       *p = 0;
       dfedit_set_property(object, DAT_NAME, text);

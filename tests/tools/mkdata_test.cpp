@@ -77,8 +77,9 @@ TEST_F(MKDATA_TEST, EveryDatafileLoadsWithTheObjectsTheProgramLooksUp)
         EXPECT_EQ(bmp->w, e.max_w);
         EXPECT_EQ(bmp->h, e.max_h);
       }
-      if (e.opaque)
+      if (e.opaque) {
         EXPECT_TRUE(all_opaque(bmp));
+      }
     }
     unload_datafile(dat);
   }
@@ -102,6 +103,17 @@ TEST_F(MKDATA_TEST, MakesTheFoldersTheProgramWritesInto)
   for (const char* dir : {"scripts/objects", "gfx/tileset", "gfx/tilemask", "maps"}) {
     EXPECT_TRUE(std::filesystem::is_directory(test_data_dir() + "/" + dir)) << dir;
   }
+}
+
+TEST_F(MKDATA_TEST, TestsGetTheirOwnCopyOfTheDataSet)
+{
+  TEMP_DIR temp;
+  copy_test_data(temp.path());
+  EXPECT_EQ(read_file(temp.file("gfx/console.vrn")), read_file(test_data_dir() + "/gfx/console.vrn"));
+  EXPECT_TRUE(std::filesystem::is_directory(temp.file("maps")));
+  // Changing the copy leaves the shared set alone.
+  write_file(temp.file("default.cfg"), "changed");
+  EXPECT_NE(read_file(test_data_dir() + "/default.cfg"), "changed");
 }
 
 TEST_F(MKDATA_TEST, RebuildingKeepsWhatTheUserMade)
