@@ -1,0 +1,662 @@
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "link_test_tools.h"
+
+namespace {
+const int STEP_MS = 10;
+
+struct PAIR {
+  LINK_CONN* server = nullptr;
+  LINK_CONN* client = nullptr;
+  LINK_CONN* accepted = nullptr;
+};
+
+// Listens on port 0 and connects to it, a fake 10 ms per step.
+bool connect_pair(int driver_id, PAIR* p, int max_steps = 3000)
+{
+  p->server = link_open_conn(driver_id, "");
+  p->client = link_open_conn(driver_id, nullptr);
+  if (!p->server || !p->client || link_listen(p->server) != 0 || link_connect(p->client, "0") != 0)
+    return false;
+  for (int step = 0; step < max_steps; step++) {
+    fake_timer_advance(STEP_MS);
+    if (!p->accepted)
+      p->accepted = link_accept(p->server);
+    if (link_check_connect(p->client) == 1) {
+      link_query_reliable(p->client);
+      if (p->accepted)
+        return true;
+    }
+  }
+  return false;
+}
+
+struct SIDE {
+  LINK_CONN* conn;
+  int stream;
+  int sent = 0;
+  int received = 0;
+};
+
+// Both sides send messages 0..count-1 of their stream and take what comes;
+// every step the fake timer moves 10 ms and both sides are polled. Answers
+// the steps taken, or -1 when the bound ran out or a message was wrong.
+int exchange(LINK_CONN* a, LINK_CONN* b, int count, int max_size, int max_steps, int per_step,
+             bool both_ways = true)
+{
+  SIDE sides[2] = {{a, 0}, {b, 1}};
+  std::vector<uint8_t> buf(16384);
+  for (int step = 0; step < max_steps; step++) {
+    fake_timer_advance(STEP_MS);
+    bool done = true;
+    for (int s = 0; s < 2; s++) {
+      SIDE& me = sides[s];
+      SIDE& peer = sides[1 - s];
+      bool sends = both_ways || s == 0;
+      for (int k = 0; k < per_step && sends && me.sent < count; k++) {
+        std::vector<uint8_t> m = test_message(me.stream, me.sent, max_size);
+        if (link_send_reliable(me.conn, m.data(), int(m.size())) != 0)
+          break;
+        me.sent++;
+      }
+      for (int k = 0; k < 64; k++) {
+        int n = link_receive_reliable(me.conn, buf.data(), int(buf.size()));
+        if (n <= 0)
+          break;
+        std::vector<uint8_t> want = test_message(peer.stream, me.received, max_size);
+        if (me.received >= count || size_t(n) != want.size() || std::memcmp(buf.data(), want.data(), want.size()) != 0) {
+          ADD_FAILURE() << "side " << s << " message " << me.received << " wrong (" << n << " bytes)";
+          return -1;
+        }
+        me.received++;
+      }
+      int in = 0, out = 0;
+      link_conn_counts(me.conn, &in, &out);
+      bool expects = both_ways || s == 1;
+      if ((expects && me.received < count) || (sends && me.sent < count) || out != 0 || in != 0)
+        done = false;
+    }
+    if (done)
+      return step;
+  }
+  ADD_FAILURE() << "not done: sent " << sides[0].sent << "/" << sides[1].sent << " received " << sides[0].received
+                << "/" << sides[1].received;
+  return -1;
+}
+
+class Reliable : public LINK_FIXTURE {};
+
+struct LOSS_ROW {
+  double loss;
+  bool on_receive;
+  uint32_t seed;
+};
+
+class ReliableUnderLoss : public LINK_FIXTURE, public ::testing::WithParamInterface<LOSS_ROW> {};
+
+TEST_P(ReliableUnderLoss, ThousandMessagesBothWaysArriveWholeAndInOrder)
+{
+  LOSSY_SETTINGS s;
+  s.loss = GetParam().loss;
+  s.duplicate = 0.1;
+  s.reorder = 0.1;
+  s.seed = GetParam().seed;
+  s.on_receive = GetParam().on_receive;
+  int id = lossy_install(s);
+  ASSERT_NE(id, 0);
+  PAIR p;
+  ASSERT_TRUE(connect_pair(id, &p));
+  EXPECT_GE(exchange(p.client, p.accepted, 1000, 508, 200000, 8), 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(Table, ReliableUnderLoss,
+                         ::testing::Values(LOSS_ROW{0.0, false, 1}, LOSS_ROW{0.1, false, 2}, LOSS_ROW{0.3, false, 3},
+                                           LOSS_ROW{0.5, false, 4}, LOSS_ROW{0.3, true, 5}));
+
+TEST_F(Reliable, WithoutLossEachMessageCostsOneDataAndOneAck)
+{
+  int id = lossy_install(LOSSY_SETTINGS());
+  PAIR p;
+  ASSERT_TRUE(connect_pair(id, &p));
+  lossy_reset_stats();
+  EXPECT_GE(exchange(p.client, p.accepted, 1000, 508, 20000, 4), 0);
+  EXPECT_EQ(lossy_stats().data, 2000);
+  EXPECT_EQ(lossy_stats().acks, 2000);
+}
+
+TEST_F(Reliable, LostMessageIsResentEachIntervalAfterMoreThan500ms)
+{
+  int id = lossy_install(LOSSY_SETTINGS());
+  PAIR p;
+  ASSERT_TRUE(connect_pair(id, &p));
+  const char marker[] = "resend-me";
+  int dropped = 0;
+  auto is_marker = [&](const uint8_t* d, int n) {
+    return n == 4 + int(sizeof marker) && std::memcmp(d + 4, marker, sizeof marker) == 0;
+  };
+  lossy_drop_if([&](const uint8_t* d, int n) { return is_marker(d, n) && dropped++ < 3; });
+  ASSERT_EQ(link_send_reliable(p.client, marker, sizeof marker), 0);
+  char buf[64];
+  int got = 0;
+  for (int step = 0; step < 300 && got <= 0; step++) {
+    fake_timer_advance(STEP_MS);
+    link_query_reliable(p.client);
+    got = link_receive_reliable(p.accepted, buf, sizeof buf);
+  }
+  ASSERT_EQ(got, int(sizeof marker));
+  std::vector<uint32_t> times;
+  for (const LOSSY_RECORD& r : lossy_log()) {
+    if (r.size == 4 + int(sizeof marker) && std::memcmp(r.head.data() + 4, marker, sizeof marker) == 0)
+      times.push_back(r.time);
+  }
+  ASSERT_EQ(times.size(), 4u);
+  for (size_t i = 1; i < times.size(); i++)
+    EXPECT_EQ(times[i] - times[i - 1], 510u) << i;  // the first step past 500 ms
+}
+
+TEST_F(Reliable, SixteenthUnacknowledgedSendIsRefused)
+{
+  PAIR p;
+  ASSERT_TRUE(connect_pair(LINK_DRIVER_LOCAL_HOST, &p));
+  for (int i = 0; i < 15; i++)
+    EXPECT_EQ(link_send_reliable(p.client, "m", 1), 0) << i;
+  EXPECT_EQ(link_send_reliable(p.client, "m", 1), -1);
+  EXPECT_EQ(link_send_reliable(p.client, "", 0), -1);
+  // The peer takes them and acknowledges; the window opens again.
+  EXPECT_EQ(link_query_reliable(p.accepted), 1);
+  // A send polls after its window test, so the acks are read by the next call.
+  EXPECT_EQ(link_send_reliable(p.client, "m", 1), -1);
+  EXPECT_EQ(link_send_reliable(p.client, "m", 1), 0);
+}
+
+TEST_F(Reliable, MessageLargerThanTheDriverCarriesIsRefused)
+{
+  PAIR p;
+  ASSERT_TRUE(connect_pair(LINK_DRIVER_LOCAL_HOST, &p));
+  std::vector<uint8_t> m(509, 1);
+  EXPECT_EQ(link_send_reliable(p.client, m.data(), 509), -1);
+  EXPECT_EQ(link_send_reliable(p.client, m.data(), 508), 0);
+  int in = 0, out = 0;
+  link_conn_counts(p.client, &in, &out);
+  EXPECT_EQ(out, 1);
+}
+
+TEST_F(Reliable, ForgedFutureAcksFromThePeersAddressDontStopDelivery)
+{
+  LOSSY_SETTINGS s;
+  s.loss = 0.3;
+  s.seed = 11;
+  int id = lossy_install(s);
+  PAIR p;
+  ASSERT_TRUE(connect_pair(id, &p));
+  // Local Host ports can be shared, so a forger can send from the accepted
+  // conn's own port number.
+  LINK_CHANNEL* forger = link_open_channel(LINK_DRIVER_LOCAL_HOST, link_get_local_address(link_reliable_channel(p.accepted)));
+  ASSERT_NE(forger, nullptr);
+  ASSERT_EQ(link_set_target(forger, link_get_peer(p.accepted)), 0);
+
+  const int count = 300;
+  int sent = 0, received = 0;
+  std::vector<uint8_t> buf(1024);
+  for (int step = 0; step < 60000 && received < count; step++) {
+    fake_timer_advance(STEP_MS);
+    for (int k = 0; k < 4 && sent < count; k++) {
+      std::vector<uint8_t> m = test_message(0, sent, 200);
+      if (link_send_reliable(p.client, m.data(), int(m.size())) != 0)
+        break;
+      sent++;
+    }
+    link_query_reliable(p.client);
+    // Numbers this run never reaches, on every entry of the out-queue in
+    // turn; a few each step, since more would only flood the client's ring.
+    // (An ack of a number in flight from the peer's own address can't be
+    // told from a real one.)
+    for (uint32_t a : {uint32_t(sent) + 400, uint32_t(sent) + 417, 0x80000000u + uint32_t(sent)}) {
+      uint8_t ack[8] = {0, 0, 0, 0, uint8_t(a), uint8_t(a >> 8), uint8_t(a >> 16), uint8_t(a >> 24)};
+      link_send(forger, ack, 8);
+    }
+    for (int k = 0; k < 64; k++) {
+      int n = link_receive_reliable(p.accepted, buf.data(), int(buf.size()));
+      if (n <= 0)
+        break;
+      std::vector<uint8_t> want = test_message(0, received, 200);
+      ASSERT_EQ(size_t(n), want.size());
+      ASSERT_EQ(std::memcmp(buf.data(), want.data(), want.size()), 0);
+      received++;
+    }
+  }
+  EXPECT_EQ(received, count);
+}
+
+TEST_F(Reliable, DroppedRepliesAndDuplicatedRequestsGiveOneConn)
+{
+  LOSSY_SETTINGS s;
+  s.duplicate = 1.0;
+  int id = lossy_install(s);
+  int replies = 0;
+  lossy_drop_if([&](const uint8_t*, int n) { return n == 136 && replies++ < 3; });
+  PAIR p;
+  ASSERT_TRUE(connect_pair(id, &p));
+  EXPECT_GE(replies, 4);
+  int extra = 0;
+  for (int step = 0; step < 300; step++) {
+    fake_timer_advance(STEP_MS);
+    if (link_accept(p.server))
+      extra++;
+    link_query_reliable(p.client);
+    link_query_reliable(p.accepted);
+  }
+  EXPECT_EQ(extra, 0);
+  EXPECT_EQ(link_reliable_pending_count(p.server), 0);
+  // And the one conn works.
+  EXPECT_GE(exchange(p.client, p.accepted, 20, 100, 2000, 4), 0);
+}
+
+void make_request(uint8_t* r, uint32_t stamp)
+{
+  std::memcpy(r, "connect", 8);
+  r[8] = uint8_t(stamp >> 24);
+  r[9] = uint8_t(stamp >> 16);
+  r[10] = uint8_t(stamp >> 8);
+  r[11] = uint8_t(stamp);
+}
+
+TEST_F(Reliable, SilentRequestersGetNoConnAndExpire)
+{
+  LINK_CONN* server = link_open_conn(LINK_DRIVER_LOCAL_HOST, "");
+  ASSERT_NE(server, nullptr);
+  ASSERT_EQ(link_listen(server), 0);
+  std::vector<LINK_CHANNEL*> spoofers;
+  for (int i = 0; i < 40; i++) {
+    LINK_CHANNEL* ch = link_open_channel(LINK_DRIVER_LOCAL_HOST, nullptr);
+    ASSERT_NE(ch, nullptr);
+    ASSERT_EQ(link_set_target(ch, "0"), 0);
+    spoofers.push_back(ch);
+  }
+  uint8_t request[12];
+  make_request(request, 1234);
+  int max_pending = 0;
+  for (int step = 0; step < 100; step++) {
+    fake_timer_advance(STEP_MS);
+    // A few per step, so the listener's ring of 16 loses none.
+    for (int i = step * 8; i < step * 8 + 8 && i < 40; i++)
+      link_send(spoofers[size_t(i)], request, 12);
+    EXPECT_EQ(link_accept(server), nullptr);
+    max_pending = std::max(max_pending, link_reliable_pending_count(server));
+  }
+  EXPECT_EQ(max_pending, 32);
+  int answered = 0;
+  for (LINK_CHANNEL* ch : spoofers)
+    answered += link_query(ch);
+  EXPECT_EQ(answered, 32);
+
+  for (int step = 0; step < 500; step++) {
+    fake_timer_advance(STEP_MS);
+    EXPECT_EQ(link_accept(server), nullptr);
+  }
+  EXPECT_EQ(link_reliable_pending_count(server), 0);
+
+  LINK_CONN* client = link_open_conn(LINK_DRIVER_LOCAL_HOST, nullptr);
+  ASSERT_EQ(link_connect(client, "0"), 0);
+  LINK_CONN* accepted = nullptr;
+  for (int step = 0; step < 200 && !accepted; step++) {
+    fake_timer_advance(STEP_MS);
+    accepted = link_accept(server);
+    if (link_check_connect(client) == 1)
+      link_query_reliable(client);
+  }
+  EXPECT_NE(accepted, nullptr);
+}
+
+TEST_F(Reliable, ListenerAnswersRepeatsAndIgnoresMalformedRequests)
+{
+  LINK_CONN* server = link_open_conn(LINK_DRIVER_LOCAL_HOST, "");
+  ASSERT_EQ(link_listen(server), 0);
+  LINK_CHANNEL* a = link_open_channel(LINK_DRIVER_LOCAL_HOST, nullptr);
+  LINK_CHANNEL* b = link_open_channel(LINK_DRIVER_LOCAL_HOST, nullptr);
+  link_set_target(a, "0");
+  link_set_target(b, "0");
+  uint8_t request[14];
+  make_request(request, 77);
+  request[12] = request[13] = 0;
+  uint8_t reply[600];
+
+  // 8 and 13 bytes: not requests.
+  link_send(a, request, 8);
+  link_send(a, request, 13);
+  link_accept(server);
+  EXPECT_EQ(link_query(a), 0);
+  EXPECT_EQ(link_reliable_pending_count(server), 0);
+
+  link_send(a, request, 12);
+  link_send(a, request, 12);
+  link_accept(server);
+  ASSERT_EQ(link_receive(a, reply, sizeof reply, nullptr), 136);
+  std::string first(reinterpret_cast<char*>(reply) + 8);
+  ASSERT_EQ(link_receive(a, reply, sizeof reply, nullptr), 136);
+  EXPECT_EQ(std::string(reinterpret_cast<char*>(reply) + 8), first);
+  EXPECT_EQ(link_reliable_pending_count(server), 1);
+
+  link_send(b, request, 12);  // the same stamp from someone else
+  link_accept(server);
+  ASSERT_EQ(link_receive(b, reply, sizeof reply, nullptr), 136);
+  EXPECT_NE(std::string(reinterpret_cast<char*>(reply) + 8), first);
+  EXPECT_EQ(link_reliable_pending_count(server), 2);
+  for (int i = 0; i < 8; i++)
+    EXPECT_EQ(reply[i], 0);
+}
+
+// A conn connected to a raw Local Host channel that plays the listener, so
+// tests can put any datagram on the wire.
+class RawPeer : public LINK_FIXTURE {
+ protected:
+  void SetUp() override
+  {
+    LINK_FIXTURE::SetUp();
+    raw = link_open_channel(LINK_DRIVER_LOCAL_HOST, "60");
+    conn = link_open_conn(LINK_DRIVER_LOCAL_HOST, nullptr);
+    ASSERT_TRUE(raw && conn);
+    ASSERT_EQ(link_connect(conn, "60"), 0);
+    uint8_t buf[64];
+    char from[LINK_ADDRESS_SIZE];
+    ASSERT_EQ(link_receive(raw, buf, sizeof buf, from), 12);
+    ASSERT_EQ(link_set_target(raw, from), 0);
+    send_reply("60");
+    ASSERT_EQ(link_check_connect(conn), 1);
+    drain();
+  }
+
+  void send_reply(const char* text, int size = 136)
+  {
+    uint8_t reply[200] = {};
+    std::strncpy(reinterpret_cast<char*>(reply) + 8, text, 128);
+    link_send(raw, reply, size);
+  }
+
+  void data(uint32_t seq, const char* payload)
+  {
+    std::vector<uint8_t> d(4 + std::strlen(payload));
+    for (int i = 0; i < 4; i++)
+      d[size_t(i)] = uint8_t(seq >> (8 * i));
+    std::memcpy(d.data() + 4, payload, std::strlen(payload));
+    link_send(raw, d.data(), int(d.size()));
+  }
+
+  void ack(uint32_t a)
+  {
+    uint8_t d[8] = {0, 0, 0, 0, uint8_t(a), uint8_t(a >> 8), uint8_t(a >> 16), uint8_t(a >> 24)};
+    link_send(raw, d, 8);
+  }
+
+  // The acknowledgements the conn sent, in order; other datagrams dropped.
+  std::vector<uint32_t> drain()
+  {
+    std::vector<uint32_t> acks;
+    uint8_t buf[600];
+    for (int i = 0; i < 32 && link_query(raw); i++) {
+      int n = link_receive(raw, buf, sizeof buf, nullptr);
+      if (n == 8 && buf[0] == 0 && buf[1] == 0 && buf[2] == 0 && buf[3] == 0)
+        acks.push_back(uint32_t(buf[4]) | uint32_t(buf[5]) << 8 | uint32_t(buf[6]) << 16 | uint32_t(buf[7]) << 24);
+    }
+    return acks;
+  }
+
+  int out_count()
+  {
+    for (int i = 0; i < 3; i++)  // each poll reads at most 10 datagrams
+      link_query_reliable(conn);
+    int out = -1;
+    link_conn_counts(conn, nullptr, &out);
+    return out;
+  }
+
+  std::string take()
+  {
+    char buf[600];
+    int n = link_receive_reliable(conn, buf, sizeof buf);
+    return n > 0 ? std::string(buf, size_t(n)) : std::string(n == 0 ? "" : "<error>");
+  }
+
+  LINK_CHANNEL* raw = nullptr;
+  LINK_CONN* conn = nullptr;
+};
+
+TEST_F(RawPeer, AcknowledgementsMoveTheWindow)
+{
+  for (int i = 0; i < 15; i++)
+    ASSERT_EQ(link_send_reliable(conn, "x", 1), 0);
+  EXPECT_EQ(link_send_reliable(conn, "x", 1), -1);
+  drain();
+  struct STEP {
+    uint32_t ack;
+    int out_after;  // messages still unacknowledged
+  };
+  const STEP steps[] = {
+      {3, 15},   // out of order: only marked
+      {2, 15},   // still not the oldest
+      {0, 15},   // below the oldest
+      {16, 15},  // never sent
+      {19, 15},  // never sent; its entry holds number 3
+      {1, 12},   // the oldest: 1, 2 and 3 go
+      {1, 12},   // a stale repeat
+      {4, 11},
+  };
+  for (const STEP& s : steps) {
+    ack(s.ack);
+    EXPECT_EQ(out_count(), s.out_after) << "after ack " << s.ack;
+  }
+  EXPECT_EQ(link_send_reliable(conn, "y", 1), 0);
+}
+
+TEST_F(RawPeer, AckForANumberNotInItsEntryFreesNothing)
+{
+  // Numbers 1..15 in flight, then 1..14 acknowledged; 16..29 sent. Entry 0
+  // holds 16, and a forged ack of 32 (also entry 0) must not free it.
+  for (int i = 0; i < 15; i++)
+    link_send_reliable(conn, "x", 1);
+  for (uint32_t a = 1; a <= 14; a++)
+    ack(a);
+  EXPECT_EQ(out_count(), 1);
+  for (int i = 0; i < 14; i++)
+    ASSERT_EQ(link_send_reliable(conn, "x", 1), 0);
+  ack(32);
+  ack(15);
+  EXPECT_EQ(out_count(), 14);  // 16..29 still wait
+}
+
+TEST_F(RawPeer, ReceiverDeliversInOrderAndAcknowledges)
+{
+  data(2, "two");
+  data(3, "three");
+  EXPECT_EQ(take(), "");
+  EXPECT_EQ(drain(), (std::vector<uint32_t>{2, 3}));
+  data(1, "one");
+  EXPECT_EQ(take(), "one");
+  EXPECT_EQ(take(), "two");
+  EXPECT_EQ(take(), "three");
+  EXPECT_EQ(take(), "");
+  EXPECT_EQ(drain(), (std::vector<uint32_t>{1}));
+
+  data(2, "two again");  // delivered before: acknowledged again only
+  EXPECT_EQ(take(), "");
+  EXPECT_EQ(drain(), (std::vector<uint32_t>{2}));
+
+  data(20, "too far");  // next is 4: 16 ahead
+  data(19, "in window");
+  EXPECT_EQ(take(), "");
+  EXPECT_EQ(drain(), (std::vector<uint32_t>{19}));
+
+  // Not data: 4 bytes with a number, 6 bytes with 0, 3 bytes.
+  uint8_t bad[6] = {4, 0, 0, 0, 0, 0};
+  link_send(raw, bad, 4);
+  uint8_t zero6[6] = {0, 0, 0, 0, 4, 0};
+  link_send(raw, zero6, 6);
+  link_send(raw, bad, 3);
+  EXPECT_EQ(take(), "");
+  EXPECT_TRUE(drain().empty());
+
+  data(4, "four");
+  char small[2];
+  EXPECT_EQ(link_query_reliable(conn), 4);
+  EXPECT_EQ(link_receive_reliable(conn, small, 2), -1);
+  EXPECT_EQ(std::memcmp(small, "fo", 2), 0);
+  EXPECT_EQ(take(), "four");  // still there
+  int in = -1;
+  link_conn_counts(conn, &in, nullptr);
+  EXPECT_EQ(in, 1);  // 19 waits
+}
+
+TEST_F(RawPeer, DatagramsFromAnyoneButThePeerAreDropped)
+{
+  LINK_CHANNEL* stranger = link_open_channel(LINK_DRIVER_LOCAL_HOST, "61");
+  ASSERT_EQ(link_set_target(stranger, link_get_local_address(link_reliable_channel(conn))), 0);
+  uint8_t d[5] = {1, 0, 0, 0, 'S'};
+  link_send(stranger, d, 5);
+  ASSERT_EQ(link_send_reliable(conn, "m", 1), 0);
+  uint8_t a[8] = {0, 0, 0, 0, 1, 0, 0, 0};
+  link_send(stranger, a, 8);
+  EXPECT_EQ(take(), "");
+  EXPECT_EQ(out_count(), 1);
+  EXPECT_EQ(link_query(stranger), 0);  // and nothing was acknowledged to it
+  data(1, "P");
+  EXPECT_EQ(take(), "P");
+}
+
+TEST_F(RawPeer, SkipDropsTheNextMessage)
+{
+  EXPECT_EQ(link_skip_reliable(conn), 0);
+  data(1, "first");
+  data(2, "second");
+  EXPECT_EQ(link_skip_reliable(conn), 1);
+  EXPECT_EQ(take(), "second");
+}
+
+TEST_F(RawPeer, ConnectingSideRepeatsReadyNoticeUntilItHearsThePeer)
+{
+  int ready = 0;
+  uint8_t buf[600];
+  for (int step = 0; step < 120; step++) {  // 1.2 s
+    fake_timer_advance(STEP_MS);
+    link_query_reliable(conn);
+    while (link_query(raw)) {
+      if (link_receive(raw, buf, sizeof buf, nullptr) == 2 && buf[0] == 0x17 && buf[1] == 0x20)
+        ready++;
+    }
+  }
+  EXPECT_EQ(ready, 2);
+  data(1, "heard");
+  EXPECT_EQ(take(), "heard");
+  drain();
+  for (int step = 0; step < 120; step++) {
+    fake_timer_advance(STEP_MS);
+    link_query_reliable(conn);
+  }
+  EXPECT_TRUE(drain().empty());
+  EXPECT_EQ(link_query(raw), 0);
+}
+
+class ConnectReply : public LINK_FIXTURE {};
+
+TEST_F(ConnectReply, OnlyAWellFormedReplyFromTheTargetCounts)
+{
+  LINK_CHANNEL* raw = link_open_channel(LINK_DRIVER_LOCAL_HOST, "70");
+  LINK_CHANNEL* other = link_open_channel(LINK_DRIVER_LOCAL_HOST, "71");
+  LINK_CONN* conn = link_open_conn(LINK_DRIVER_LOCAL_HOST, nullptr);
+  ASSERT_EQ(link_connect(conn, "70"), 0);
+  uint8_t buf[64];
+  char from[LINK_ADDRESS_SIZE];
+  ASSERT_EQ(link_receive(raw, buf, sizeof buf, from), 12);
+  link_set_target(raw, from);
+  link_set_target(other, from);
+
+  struct BAD {
+    const char* why;
+    LINK_CHANNEL* via;
+    int size;
+    bool zero_prefix;
+    std::string text;  // 128 bytes copied; longer means unterminated
+  };
+  const BAD bad[] = {
+      {"another sender", other, 136, true, "72"},
+      {"137 bytes", raw, 137, true, "72"},
+      {"135 bytes", raw, 135, true, "72"},
+      {"nonzero prefix", raw, 136, false, "72"},
+      {"unterminated", raw, 136, true, std::string(128, '7')},
+      {"not a port", raw, 136, true, "abc"},
+      {"port 0", raw, 136, true, "0"},
+  };
+  for (const BAD& b : bad) {
+    uint8_t reply[200] = {};
+    if (!b.zero_prefix)
+      reply[3] = 1;
+    std::memcpy(reply + 8, b.text.data(), std::min<size_t>(b.text.size(), 128));
+    link_send(b.via, reply, b.size);
+    EXPECT_EQ(link_check_connect(conn), 0) << b.why;
+    EXPECT_STREQ(link_reliable_channel(conn)->target, "70") << b.why;
+  }
+  uint8_t reply[136] = {};
+  std::memcpy(reply + 8, "71", 2);
+  link_send(raw, reply, 136);
+  EXPECT_EQ(link_check_connect(conn), 1);
+  EXPECT_STREQ(link_get_peer(conn), "71");
+}
+
+TEST_F(Reliable, ClosedConnDeliversItsLastMessageDespiteALoss)
+{
+  int id = lossy_install(LOSSY_SETTINGS());
+  PAIR p;
+  ASSERT_TRUE(connect_pair(id, &p));
+  lossy_drop_if([](const uint8_t* d, int n) { return n == 4 + 4 && std::memcmp(d + 4, "quit", 4) == 0; });
+  ASSERT_EQ(link_send_reliable(p.client, "quit", 4), 0);
+  lossy_drop_if(nullptr);
+  EXPECT_EQ(link_close_conn(p.client), 0);
+  EXPECT_EQ(link_reliable_lingering_count(), 1);
+  char buf[16];
+  int got = 0;
+  for (int step = 0; step < 150 && got <= 0; step++) {
+    fake_timer_advance(STEP_MS);
+    got = link_receive_reliable(p.accepted, buf, sizeof buf);
+  }
+  EXPECT_EQ(got, 4);
+  // Once acknowledged it is gone.
+  fake_timer_advance(STEP_MS);
+  link_service();
+  EXPECT_EQ(link_reliable_lingering_count(), 0);
+}
+
+TEST_F(Reliable, LingeringEndsAfterTwoSecondsWithoutAPeer)
+{
+  PAIR p;
+  ASSERT_TRUE(connect_pair(LINK_DRIVER_LOCAL_HOST, &p));
+  ASSERT_EQ(link_close_conn(p.accepted), 0);
+  ASSERT_EQ(link_send_reliable(p.client, "bye", 3), 0);
+  ASSERT_EQ(link_close_conn(p.client), 0);
+  EXPECT_EQ(link_reliable_lingering_count(), 1);
+  fake_timer_advance(2000);
+  link_service();
+  EXPECT_EQ(link_reliable_lingering_count(), 1);
+  fake_timer_advance(1);
+  link_service();
+  EXPECT_EQ(link_reliable_lingering_count(), 0);
+  // One left behind for shutdown, which drops it.
+  LINK_CONN* c = link_open_conn(LINK_DRIVER_LOCAL_HOST, nullptr);
+  link_connect(c, "0");
+  link_send_reliable(c, "x", 1);
+  link_close_conn(c);
+  EXPECT_EQ(link_reliable_lingering_count(), 1);
+}
+
+TEST_F(Reliable, ClosingTheListenerKeepsAcceptedConnsWorking)
+{
+  PAIR p;
+  ASSERT_TRUE(connect_pair(LINK_DRIVER_LOCAL_HOST, &p));
+  EXPECT_EQ(link_close_conn(p.server), 0);
+  EXPECT_GE(exchange(p.client, p.accepted, 20, 100, 2000, 4), 0);
+  EXPECT_EQ(link_close_conn(p.accepted), 0);
+  EXPECT_EQ(link_close_conn(p.client), 0);
+}
+}  // namespace

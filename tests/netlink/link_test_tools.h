@@ -1,0 +1,72 @@
+#pragma once
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "netlink/link.h"
+#include "netlink/link_reliable.h"
+#include "support/temp_dir.h"
+
+// Tools for tests of the link layer and of what runs over it: a fake
+// millisecond timer, a lossy driver wrapped around a real driver's channels,
+// and a fixture that starts the layer with both.
+
+// The fake timer: time moves only when a test says so.
+void fake_timer_install();  // again after every link_init: shutdown forgets it
+void fake_timer_set(uint32_t ms);
+void fake_timer_advance(uint32_t ms);
+uint32_t fake_timer_now();
+
+struct LOSSY_SETTINGS {
+  int inner_id = LINK_DRIVER_LOCAL_HOST;
+  double loss = 0;       // share of datagrams dropped
+  double duplicate = 0;  // share sent twice
+  double reorder = 0;    // share held back behind the next few
+  uint32_t seed = 1;
+  bool on_receive = false;  // also disturb what is received
+};
+
+struct LOSSY_RECORD {
+  uint32_t time;
+  int size;
+  std::vector<uint8_t> head;  // the first bytes, at most 16
+  bool dropped;
+};
+
+struct LOSSY_STATS {
+  int sent = 0;      // datagrams handed to the lossy driver
+  int dropped = 0;
+  int data = 0;      // data datagrams that went out (copies included)
+  int acks = 0;      // acknowledgements that went out
+};
+
+// Registers the lossy driver under the first free id from 8 and answers it.
+// Its channel slots forward to the inner driver's, disturbed by a seeded
+// generator; everything else (connections included) behaves as over any
+// driver. One lossy driver exists at a time; a new install replaces the
+// settings and scripts.
+int lossy_install(const LOSSY_SETTINGS& settings);
+void lossy_set(const LOSSY_SETTINGS& settings);
+// Drops the n-th datagram handed to send (from 1), or every one the test
+// picks; the test sees the bytes and their size.
+void lossy_drop_nth(int n);
+void lossy_drop_if(std::function<bool(const uint8_t* data, int size)> test);
+const LOSSY_STATS& lossy_stats();
+void lossy_reset_stats();
+// Every datagram handed to send, with the time it was handed over.
+const std::vector<LOSSY_RECORD>& lossy_log();
+
+// The layer started with the Local Host and Internet drivers, the fake
+// timer at 1000 ms, in a temporary directory.
+class LINK_FIXTURE : public ::testing::Test {
+ protected:
+  void SetUp() override;
+  void TearDown() override;
+  TEMP_DIR temp;
+};
+
+// Payload of message index of a stream: sizes 1..max_size, bytes from both.
+std::vector<uint8_t> test_message(int stream, int index, int max_size);
