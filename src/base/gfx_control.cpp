@@ -38,19 +38,6 @@ void emit_primitive(GLenum mode, const int32_t* xy, int32_t count)
   glEnd();
 }
 
-// The console draws last, on top of every drawer, whether or not it is a
-// registered drawer. Until the console has a display it has nothing to draw,
-// and this hook passes it by.
-template <class C>
-auto draw_console(C* c, int) -> decltype(c->draw(), void())
-{
-  c->draw();
-}
-template <class C>
-void draw_console(C*, long)
-{
-}
-
 void order(int32_t& a, int32_t& b)
 {
   if (a > b)
@@ -351,8 +338,9 @@ void GFX_CONTROL::draw_drawers()
   if (drawer_list)
     for (LIST_NODE<DRAWER>* n = drawer_list->first(); n; n = n->next)
       n->get_data()->draw();
+  // The console lies on top of everything, registered or not.
   if (console)
-    draw_console(console, 0);
+    console->draw();
 }
 
 void GFX_CONTROL::set_mouse_pointer(TEXTURE* texture) { pointer_texture = texture; }

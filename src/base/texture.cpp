@@ -97,10 +97,14 @@ TEXELS texture_texels(BITMAP* bitmap, const char* name)
 
 QUAD_CORNERS quad_corners(int32_t x, int32_t y, int32_t w, int32_t h, float angle)
 {
-  // Angles may come from a peer: keep the conversion to int defined.
+  // Beyond the range of int the conversion below is undefined; there the
+  // angle is brought into one turn first (such angles only come from broken
+  // state, and whole turns don't change the picture).
   if (!std::isfinite(angle))
     angle = 0;
-  const int a = int(std::fmod(angle, 360.0f) + 0.5f);
+  else if (std::fabs(angle) >= 1e9f)
+    angle = std::fmod(angle, 360.0f);
+  const int a = int(angle + 0.5f);
   float tlx = float(x), tly = float(y);
   float blx = float(x), bly = float(y + h);
   float brx = float(x + w), bry = float(y + h);
@@ -155,7 +159,6 @@ void TEXTURE::create()
   gl_id = id;
   glBindTexture(GL_TEXTURE_2D, id);
   bind_cache = id;
-  glPixelStorei(GL_UNPACK_ALIGNMENT, 4);
   glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA16, texels.w, texels.h, 0, GL_RGBA, GL_UNSIGNED_BYTE,
                texels.rgba.get());
   const GLint filter = gfx_filter ? GL_LINEAR : GL_NEAREST;

@@ -137,6 +137,13 @@ TEST(QuadCorners, RoundsTheAngleAndTurnsClockwise)
     EXPECT_NEAR(q.y[1], 10 + (-20 * s + -10 * co), 1e-4) << c.angle;
   }
 
+  // Angles no int can hold still give a picture, not undefined behaviour.
+  QUAD_CORNERS huge = quad_corners(0, 0, 40, 20, 1e30f);
+  EXPECT_TRUE(std::isfinite(huge.x[0]) && std::isfinite(huge.y[0]));
+  QUAD_CORNERS nan = quad_corners(0, 0, 40, 20, std::nanf(""));
+  EXPECT_EQ(nan.x[1], 0.0f);
+  EXPECT_EQ(nan.y[1], 0.0f);
+
   // Clockwise on a y-down screen: a quarter turn takes the top-left corner
   // to the top-right of the turned box, above the centre and to its right.
   QUAD_CORNERS q = quad_corners(0, 0, 40, 20, 90);
