@@ -27,11 +27,18 @@ function(vrn2_test)
   # List-valued properties don't survive gtest_discover_tests' PROPERTIES (each
   # element becomes an argument of its own), so they are set on the discovered
   # tests by a script that CTest reads after the discovered list.
+  set(test_env "VRN2_NO_MSGBOX=1;VRN2_NET_LOOPBACK_ONLY=1;VRN2_BUILD_DIR=${CMAKE_BINARY_DIR};VRN2_SOURCE_DIR=${CMAKE_SOURCE_DIR}")
+  if(ARG_LABEL MATCHES "gl|e2e")
+    # X11 and Mesa keep allocations to the end and unload the modules that made
+    # them before the leak check runs, so their reports can't even be named in
+    # a suppression. Leak checking stays on for everything without a display.
+    string(APPEND test_env ";ASAN_OPTIONS=detect_leaks=0")
+  endif()
   set(list_props_file ${CMAKE_CURRENT_BINARY_DIR}/${ARG_NAME}_list_properties.cmake)
   file(WRITE ${list_props_file}
     "if(${ARG_NAME}_TESTS)\n"
     "  set_tests_properties(\${${ARG_NAME}_TESTS} PROPERTIES\n"
-    "    ENVIRONMENT \"VRN2_NO_MSGBOX=1;VRN2_NET_LOOPBACK_ONLY=1;VRN2_BUILD_DIR=${CMAKE_BINARY_DIR};VRN2_SOURCE_DIR=${CMAKE_SOURCE_DIR}\")\n")
+    "    ENVIRONMENT \"${test_env}\")\n")
   if(ARG_FIXTURES)
     file(APPEND ${list_props_file}
       "  set_tests_properties(\${${ARG_NAME}_TESTS} PROPERTIES FIXTURES_REQUIRED \"${ARG_FIXTURES}\")\n")

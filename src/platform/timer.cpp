@@ -204,7 +204,10 @@ void platform_timer_set_manual(bool manual)
     if (t.manual == manual)
       return;
     if (manual) {
+      // Whatever fell due before the switch is paid now, so the manual clock
+      // starts owing nothing.
       t.virtual_now = t.now_locked();
+      t.fire_due_locked(t.virtual_now);
     } else {
       // back on the real clock: nothing is owed for the time spent in manual mode
       nanos real = std::chrono::duration_cast<nanos>(clock_type::now() - t.origin);
