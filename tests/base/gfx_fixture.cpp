@@ -112,6 +112,7 @@ void GFX_GL_TEST::TearDown()
   system_control = nullptr;
   logging_enabled = 0;
   d_fullscreen = current_fullscreen = 0;
+  d_showfps = 1;
   screenshot_pending = 0;
   allegro_exit();
 }
