@@ -1,9 +1,12 @@
 #include <allegro.h>
+#include <sys/stat.h>
 
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "base/console_display.h"
+#include "dfedit/dfedit.h"
 #include "console_display_fixture.h"
 #include "gfx_fixture.h"
 
@@ -266,4 +269,36 @@ TEST(ConsoleLayout, ScalesWithTheScreen)
     EXPECT_EQ(l.line_x, row.l.line_x);
     EXPECT_EQ(l.stop, row.l.stop);
   }
+}
+
+namespace {
+
+// gfx/console.vrn holding a bitmap under each given name.
+void write_console_datafile(const std::vector<std::pair<const char*, int>>& objects)
+{
+  mkdir("gfx", 0700);
+  DATAFILE* dat = dfedit_load_datafile(nullptr, 0, nullptr);
+  for (const auto& o : objects) {
+    void* data = o.second == DAT_BITMAP ? static_cast<void*>(create_bitmap_ex(32, 4, 4)) : dfedit_alloc(4);
+    dat = dfedit_insert_object(dat, nullptr, o.first, o.second, data, o.second == DAT_BITMAP ? 0 : 4);
+  }
+  ASSERT_EQ(dfedit_save_datafile(dat, "gfx/console.vrn", 2, 0, 0, 0, 0, nullptr), -1);
+  unload_datafile(dat);
+}
+
+}  // namespace
+
+TEST_F(ConsoleDisplayTest, GraphicsThatCantBeFoundAreFatal)
+{
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  EXPECT_EXIT(console->load_graphics(), testing::ExitedWithCode(1),
+              "CONSOLE: unable to open '.*gfx/console.vrn'");
+
+  write_console_datafile({{"CONSOLE_BACK", DAT_BITMAP}, {"CONSOLE_BACK2", DAT_BITMAP}});
+  EXPECT_EXIT(console->load_graphics(), testing::ExitedWithCode(1),
+              "CONSOLE: can't find 'CONSOLE_FONT' in '.*gfx/console.vrn'");
+
+  // A font of the wrong type is no font.
+  write_console_datafile({{"CONSOLE_FONT", DAT_BITMAP}, {"CONSOLE_BACK", DAT_BITMAP}, {"CONSOLE_BACK2", DAT_BITMAP}});
+  EXPECT_EXIT(console->load_graphics(), testing::ExitedWithCode(1), "can't find 'CONSOLE_FONT'");
 }
