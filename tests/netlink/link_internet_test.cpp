@@ -1,0 +1,350 @@
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <cstring>
+#include <ctime>
+#include <string>
+#include <vector>
+
+#include "link_test_tools.h"
+#include "platform/clock.h"
+#include "platform/net_socket.h"
+
+namespace {
+const uint32_t LOOPBACK = 0x7F000001;
+
+int port_of(const char* text)
+{
+  const char* colon = std::strrchr(text, ':');
+  return colon ? std::atoi(colon + 1) : -1;
+}
+
+// A plain UDP socket on a loopback address, for putting exact bytes on the
+// wire and reading what the layer sends.
+class RAW_SOCKET {
+ public:
+  explicit RAW_SOCKET(uint32_t ip = LOOPBACK)
+  {
+    fd = net_udp_socket();
+    net_set_nonblocking(fd);
+    NET_ADDRESS a = {ip, 0};
+    ok = net_bind(fd, a) == 0 && net_local_address(fd, &local) == 0;
+  }
+  ~RAW_SOCKET() { net_close(fd); }
+  void send(int port, const std::vector<uint8_t>& d) { net_send_to(fd, d.data(), int(d.size()), {LOOPBACK, uint16_t(port)}); }
+  // Waits a bounded while for one datagram; empty when none came.
+  std::vector<uint8_t> receive(NET_ADDRESS* from = nullptr)
+  {
+    std::vector<uint8_t> buf(70000);
+    for (int i = 0; i < 400; i++) {
+      bool would_block = false;
+      NET_ADDRESS f;
+      int n = net_receive_from(fd, buf.data(), int(buf.size()), &f, &would_block);
+      if (n > 0 || (n == 0 && !would_block)) {
+        if (from)
+          *from = f;
+        buf.resize(size_t(n));
+        return buf;
+      }
+      platform_sleep_ms(5);
+    }
+    return {};
+  }
+  int fd;
+  bool ok;
+  NET_ADDRESS local = {0, 0};
+};
+
+class Internet : public LINK_FIXTURE {
+ protected:
+  void SetUp() override
+  {
+    setenv("VRN2_NET_LOOPBACK_ONLY", "1", 1);
+    LINK_FIXTURE::SetUp();
+  }
+  LINK_DRIVER* driver() { return link_driver_by_id(LINK_DRIVER_WINSOCK_WIN); }
+
+  // Waits a bounded while until the channel holds a datagram.
+  bool wait_readable(LINK_CHANNEL* ch)
+  {
+    for (int i = 0; i < 400; i++) {
+      if (link_query(ch))
+        return true;
+      platform_sleep_ms(5);
+    }
+    return false;
+  }
+
+  // Polls until the conn has a message or the bound runs out.
+  int wait_message(LINK_CONN* c)
+  {
+    for (int i = 0; i < 400; i++) {
+      int n = link_query_reliable(c);
+      if (n > 0)
+        return n;
+      platform_sleep_ms(5);
+    }
+    return 0;
+  }
+};
+
+TEST_F(Internet, BindingsAndLocalAddresses)
+{
+  LINK_CHANNEL* any = link_open_channel(LINK_DRIVER_WINSOCK_WIN, nullptr);
+  ASSERT_NE(any, nullptr);
+  const char* local = link_get_local_address(any);
+  ASSERT_EQ(local[0], ':');  // the any address shows as its port only
+  int port = port_of(local);
+  EXPECT_GT(port, 0);
+
+  // No address reuse: a port in use can't be bound again, "+" or not.
+  for (const char* prefix : {"+", "-", ""}) {
+    LINK_CHANNEL scratch = {};
+    std::string binding = std::string(prefix) + "127.0.0.1:" + std::to_string(port);
+    EXPECT_EQ(driver()->open_channel(&scratch, binding.c_str()), 4) << binding;
+  }
+  EXPECT_EQ(link_close_channel(any), 0);
+  LINK_CHANNEL* again = link_open_channel(LINK_DRIVER_WINSOCK_WIN, ("+127.0.0.1:" + std::to_string(port)).c_str());
+  ASSERT_NE(again, nullptr);
+  EXPECT_EQ(std::string(link_get_local_address(again)), "127.0.0.1:" + std::to_string(port));
+
+  // A host that isn't an address is refused rather than bound to any.
+  for (const char* binding : {"1.2.3", "no.such.name:5000", "127.0.0.1:70000"}) {
+    LINK_CHANNEL scratch = {};
+    EXPECT_EQ(driver()->open_channel(&scratch, binding), 4) << binding;
+  }
+}
+
+TEST_F(Internet, TargetsAreResolvedAndGuarded)
+{
+  LINK_CHANNEL* ch = link_open_channel(LINK_DRIVER_WINSOCK_WIN, nullptr);
+  ASSERT_NE(ch, nullptr);
+  EXPECT_EQ(link_send(ch, "x", 1), 1);  // no target yet
+  struct ROW {
+    const char* target;
+    int result;
+    const char* written;
+  };
+  const ROW rows[] = {
+      {"127.0.0.1", 0, "127.0.0.1:24785"},
+      {"localhost:5000", 0, "127.0.0.1:5000"},
+      {"127.0.1.300:7", 0, "127.0.1.44:7"},
+      {"*:9000", 0, "127.255.255.255:9000"},
+      {"1.2.3", 1, nullptr},
+      {"10.0.0.1:5", 1, nullptr},
+      {"example.org:5", 1, nullptr},
+      {"127.0.0.1:65536", 1, nullptr},
+  };
+  for (const ROW& r : rows) {
+    SCOPED_TRACE(r.target);
+    EXPECT_EQ(link_set_target(ch, r.target), r.result);
+    if (r.written) {
+      EXPECT_STREQ(ch->target, r.written);
+    }
+  }
+  EXPECT_EQ(link_set_target(ch, "127.0.0.1:4000"), 0);
+  EXPECT_EQ(driver()->same_address(ch, "127.0.0.1:4000"), 1);
+  EXPECT_EQ(driver()->same_address(ch, "127.0.0.1:4001"), 0);
+  EXPECT_EQ(driver()->same_address(ch, "127.0.0.2:4000"), 0);
+  EXPECT_EQ(driver()->same_address(ch, "localhost:4000"), 0);
+  EXPECT_EQ(driver()->max_datagram, 16384);
+}
+
+TEST_F(Internet, DatagramsCarryTheirSender)
+{
+  LINK_CHANNEL* a = link_open_channel(LINK_DRIVER_WINSOCK_WIN, nullptr);
+  LINK_CHANNEL* b = link_open_channel(LINK_DRIVER_WINSOCK_WIN, nullptr);
+  ASSERT_TRUE(a && b);
+  char buf[64];
+  char from[LINK_ADDRESS_SIZE];
+  EXPECT_EQ(link_query(b), 0);
+  EXPECT_EQ(link_receive(b, buf, sizeof buf, from), 0);
+  ASSERT_EQ(link_set_target(a, ("127.0.0.1" + std::string(link_get_local_address(b))).c_str()), 0);
+  EXPECT_EQ(link_send(a, "hello", 5), 0);
+  ASSERT_TRUE(wait_readable(b));
+  EXPECT_EQ(link_receive(b, buf, sizeof buf, from), 5);
+  EXPECT_EQ(std::string(from), "127.0.0.1" + std::string(link_get_local_address(a)));
+}
+
+TEST_F(Internet, OversizedDatagramIsRefusedAndTheNextReadsWhole)
+{
+  LINK_CHANNEL* ch = link_open_channel(LINK_DRIVER_WINSOCK_WIN, nullptr);
+  ASSERT_NE(ch, nullptr);
+  RAW_SOCKET raw;
+  ASSERT_TRUE(raw.ok);
+  int port = port_of(link_get_local_address(ch));
+  raw.send(port, std::vector<uint8_t>(20000, 1));
+  raw.send(port, std::vector<uint8_t>(16384, 2));
+  raw.send(port, std::vector<uint8_t>(10, 3));
+  std::vector<uint8_t> buf(16384);
+  ASSERT_TRUE(wait_readable(ch));
+  EXPECT_EQ(link_receive(ch, buf.data(), 16384, nullptr), -1);
+  ASSERT_TRUE(wait_readable(ch));
+  EXPECT_EQ(link_receive(ch, buf.data(), 16384, nullptr), 16384);
+  ASSERT_TRUE(wait_readable(ch));
+  EXPECT_EQ(link_receive(ch, buf.data(), 16384, nullptr), 10);
+  EXPECT_EQ(buf[9], 3);
+}
+
+// The listener side of the exchange, byte for byte, against a raw socket.
+TEST_F(Internet, ConnectExchangeOnTheWire)
+{
+  LINK_CONN* server = link_open_conn(LINK_DRIVER_WINSOCK_WIN, nullptr);
+  ASSERT_NE(server, nullptr);
+  ASSERT_EQ(link_listen(server), 0);
+  int listen_port = port_of(link_get_local_address(link_reliable_channel(server)));
+  RAW_SOCKET raw;
+  ASSERT_TRUE(raw.ok);
+
+  std::vector<uint8_t> request = {'c', 'o', 'n', 'n', 'e', 'c', 't', 0, 0x01, 0x02, 0x03, 0x04};
+  raw.send(listen_port, request);
+  std::vector<uint8_t> reply;
+  NET_ADDRESS from;
+  for (int i = 0; i < 100 && reply.empty(); i++) {
+    EXPECT_EQ(link_accept(server), nullptr);  // not before the requester is heard
+    platform_sleep_ms(5);
+    bool would_block;
+    std::vector<uint8_t> buf(300);
+    int n = net_receive_from(raw.fd, buf.data(), int(buf.size()), &from, &would_block);
+    if (n > 0)
+      reply.assign(buf.begin(), buf.begin() + n);
+  }
+  ASSERT_EQ(reply.size(), 136u);
+  EXPECT_EQ(from.port, listen_port);
+  for (int i = 0; i < 8; i++)
+    EXPECT_EQ(reply[size_t(i)], 0);
+  std::string text(reinterpret_cast<char*>(reply.data()) + 8);
+  ASSERT_EQ(text[0], ':');
+  for (size_t i = 8 + text.size(); i < 136; i++)
+    EXPECT_EQ(reply[i], 0);
+  int new_port = port_of(text.c_str());
+  EXPECT_NE(new_port, listen_port);
+
+  raw.send(new_port, {0x17, 0x20});
+  LINK_CONN* accepted = nullptr;
+  for (int i = 0; i < 100 && !accepted; i++) {
+    accepted = link_accept(server);
+    platform_sleep_ms(5);
+  }
+  ASSERT_NE(accepted, nullptr);
+  EXPECT_EQ(std::string(link_get_peer(accepted)), "127.0.0.1:" + std::to_string(raw.local.port));
+
+  raw.send(new_port, {0x01, 0x00, 0x00, 0x00, 0x41});
+  ASSERT_EQ(wait_message(accepted), 1);
+  char got[4];
+  EXPECT_EQ(link_receive_reliable(accepted, got, sizeof got), 1);
+  EXPECT_EQ(got[0], 'A');
+  NET_ADDRESS ack_from;
+  std::vector<uint8_t> ack = raw.receive(&ack_from);
+  EXPECT_EQ(ack, (std::vector<uint8_t>{0, 0, 0, 0, 1, 0, 0, 0}));
+  EXPECT_EQ(ack_from.port, new_port);
+}
+
+// The connecting side of the exchange against a raw socket.
+TEST_F(Internet, ConnectingSideOnTheWire)
+{
+  RAW_SOCKET raw;
+  ASSERT_TRUE(raw.ok);
+  LINK_CONN* client = link_open_conn(LINK_DRIVER_WINSOCK_WIN, nullptr);
+  ASSERT_NE(client, nullptr);
+  uint32_t now = uint32_t(time(nullptr));
+  ASSERT_EQ(link_connect(client, ("127.0.0.1:" + std::to_string(raw.local.port)).c_str()), 0);
+  NET_ADDRESS from;
+  std::vector<uint8_t> request = raw.receive(&from);
+  ASSERT_EQ(request.size(), 12u);
+  EXPECT_EQ(std::memcmp(request.data(), "connect", 8), 0);
+  uint32_t stamp = uint32_t(request[8]) << 24 | uint32_t(request[9]) << 16 | uint32_t(request[10]) << 8 | request[11];
+  EXPECT_LE(stamp - now, 2u);  // the calendar second, most significant byte first
+
+  RAW_SOCKET channel;  // plays the listener's new channel
+  std::vector<uint8_t> reply(136, 0);
+  std::string text = ":" + std::to_string(channel.local.port);
+  std::memcpy(reply.data() + 8, text.data(), text.size());
+  net_send_to(raw.fd, reply.data(), 136, from);
+  int status = 0;
+  for (int i = 0; i < 400 && status == 0; i++) {
+    status = link_check_connect(client);
+    platform_sleep_ms(5);
+  }
+  ASSERT_EQ(status, 1);
+  EXPECT_EQ(std::string(link_get_peer(client)), "127.0.0.1" + text);
+  for (int i = 0; i < 3; i++)
+    EXPECT_EQ(channel.receive(), (std::vector<uint8_t>{0x17, 0x20})) << i;
+}
+
+class InternetPair : public Internet {
+ protected:
+  void SetUp() override
+  {
+    Internet::SetUp();
+    server = link_open_conn(LINK_DRIVER_WINSOCK_WIN, nullptr);
+    client = link_open_conn(LINK_DRIVER_WINSOCK_WIN, nullptr);
+    ASSERT_TRUE(server && client);
+    ASSERT_EQ(link_listen(server), 0);
+    std::string target = "localhost" + std::string(link_get_local_address(link_reliable_channel(server)));
+    ASSERT_EQ(link_connect(client, target.c_str()), 0);
+    for (int i = 0; i < 400 && !(accepted && link_check_connect(client) == 1); i++) {
+      fake_timer_advance(10);
+      if (!accepted)
+        accepted = link_accept(server);
+      if (link_check_connect(client) == 1)
+        link_query_reliable(client);
+      platform_sleep_ms(2);
+    }
+    ASSERT_NE(accepted, nullptr);
+    ASSERT_EQ(link_check_connect(client), 1);
+  }
+  LINK_CONN* server = nullptr;
+  LINK_CONN* client = nullptr;
+  LINK_CONN* accepted = nullptr;
+};
+
+TEST_F(InternetPair, NameIsResolvedOnceAndTheReplyJoinsItsHost)
+{
+  std::string peer = link_get_peer(client);
+  EXPECT_EQ(peer.rfind("127.0.0.1:", 0), 0u) << peer;
+  EXPECT_EQ(port_of(peer.c_str()), port_of(link_get_local_address(link_reliable_channel(accepted))));
+}
+
+TEST_F(InternetPair, StrangerOnAnotherAddressChangesNothing)
+{
+  RAW_SOCKET stranger(0x7F000002);
+  ASSERT_TRUE(stranger.ok);
+  ASSERT_EQ(link_send_reliable(client, "real", 4), 0);
+  int client_port = port_of(link_get_local_address(link_reliable_channel(client)));
+  int accepted_port = port_of(link_get_local_address(link_reliable_channel(accepted)));
+  for (uint8_t seq = 1; seq <= 3; seq++) {
+    stranger.send(accepted_port, {seq, 0, 0, 0, 'X'});
+    stranger.send(client_port, {seq, 0, 0, 0, 'X'});
+    stranger.send(client_port, {0, 0, 0, 0, seq, 0, 0, 0});
+  }
+  platform_sleep_ms(20);
+  ASSERT_EQ(wait_message(accepted), 4);
+  char buf[8];
+  EXPECT_EQ(link_receive_reliable(accepted, buf, sizeof buf), 4);
+  EXPECT_EQ(std::memcmp(buf, "real", 4), 0);
+  EXPECT_EQ(link_query_reliable(client), 0);
+  EXPECT_EQ(link_query_reliable(accepted), 0);
+  // The stranger was not acknowledged.
+  EXPECT_TRUE(stranger.receive().empty());
+  // The real message is acknowledged once the client reads its ack.
+  int out = -1;
+  for (int i = 0; i < 200 && out != 0; i++) {
+    link_conn_counts(client, nullptr, &out);
+    platform_sleep_ms(5);
+  }
+  EXPECT_EQ(out, 0);
+}
+
+TEST_F(InternetPair, LargestMessageGoesAndOneByteMoreIsRefused)
+{
+  std::vector<uint8_t> big(16381, 7);
+  EXPECT_EQ(link_send_reliable(client, big.data(), 16381), -1);
+  big[16379] = 9;
+  ASSERT_EQ(link_send_reliable(client, big.data(), 16380), 0);
+  ASSERT_EQ(wait_message(accepted), 16380);
+  std::vector<uint8_t> got(16380);
+  EXPECT_EQ(link_receive_reliable(accepted, got.data(), 16380), 16380);
+  EXPECT_EQ(got[16379], 9);
+}
+}  // namespace
