@@ -318,6 +318,12 @@ TEST_F(CONSOLE_TEST, PrintWrapsLongTextsAndKeepsTwoHundredLines)
   before = console->get_line_count();
   console->print(solid.c_str());
   EXPECT_EQ(lines_from(before), (LINES{std::string(200, 's'), std::string(200, 's'), std::string(50, 's')}));
+  // A text that splits exactly at its end leaves no empty line behind.
+  for (const std::string& exact : {std::string(400, 'e'), std::string(200, 'e') + " "}) {
+    before = console->get_line_count();
+    console->print(exact.c_str());
+    EXPECT_EQ(lines_from(before), LINES(exact.size() / 200, std::string(200, 'e')));
+  }
 
   for (int i = 0; i < 250; ++i)
     console->printf("line %d", i);
