@@ -308,6 +308,75 @@ TEST_F(LinkStatus, AddressPreparationWithoutHookCopiesTheText)
   EXPECT_EQ(link_check_address(nullptr), -1);
 }
 
+// Lock hooks that count and catch a lock taken twice on one path, which the
+// built-in lock would turn into a hang.
+struct TEST_LOCK {
+  int held;
+};
+int locks_made = 0, locks_taken = 0, locks_doubled = 0, locks_unbalanced = 0;
+void* test_lock_create()
+{
+  locks_made++;
+  return new TEST_LOCK{0};
+}
+void test_lock_destroy(void* l)
+{
+  if (static_cast<TEST_LOCK*>(l)->held != 0)
+    locks_unbalanced++;
+  delete static_cast<TEST_LOCK*>(l);
+}
+void test_lock(void* l)
+{
+  locks_taken++;
+  if (static_cast<TEST_LOCK*>(l)->held++ != 0)
+    locks_doubled++;
+}
+void test_unlock(void* l)
+{
+  if (--static_cast<TEST_LOCK*>(l)->held < 0)
+    locks_unbalanced++;
+}
+
+TEST(LinkLocks, InstalledHooksAreUsedAndNoPathTakesALockTwice)
+{
+  TEMP_DIR temp;
+  link_set_lock_hooks(test_lock_create, test_lock_destroy, test_lock, test_unlock);
+  ASSERT_EQ(link_init(), 0);
+  fake_timer_install();
+  fake_timer_set(100);
+  link_init_driver(LINK_DRIVER_LOCAL_HOST);
+  EXPECT_EQ(locks_made, 3);  // channels, conns, Local Host ports
+
+  LINK_CONN* server = link_open_conn(LINK_DRIVER_LOCAL_HOST, "");
+  LINK_CONN* client = link_open_conn(LINK_DRIVER_LOCAL_HOST, nullptr);
+  link_listen(server);
+  link_connect(client, "0");
+  LINK_CONN* accepted = nullptr;
+  for (int step = 0; step < 100 && !accepted; step++) {
+    fake_timer_advance(10);
+    accepted = link_accept(server);
+    if (link_check_connect(client) == 1)
+      link_query_reliable(client);
+  }
+  ASSERT_NE(accepted, nullptr);
+  link_send_reliable(client, "last", 4);
+  link_close_conn(client);  // lingers: later calls service it
+  fake_timer_advance(3000);
+  int is_conn = 0;
+  link_wait_for_data(0, &is_conn);
+  EXPECT_EQ(link_reliable_lingering_count(), 0);
+  link_close_conn(accepted);
+  EXPECT_GT(locks_taken, 10);
+  link_shutdown();
+  EXPECT_EQ(locks_doubled, 0);
+  EXPECT_EQ(locks_unbalanced, 0);
+  // Shutdown forgot the hooks: the next start uses the built-in lock.
+  int made = locks_made;
+  ASSERT_EQ(link_init(), 0);
+  EXPECT_EQ(locks_made, made);
+  link_shutdown();
+}
+
 TEST(LinkJoin, JoinsHostOfOneTextWithPortOfAnother)
 {
   struct ROW {

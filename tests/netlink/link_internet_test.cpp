@@ -115,6 +115,17 @@ TEST_F(Internet, BindingsAndLocalAddresses)
   }
 }
 
+TEST_F(Internet, EmptyBindingTakesTheDefaultPort)
+{
+  LINK_CHANNEL* ch = link_open_channel(LINK_DRIVER_WINSOCK_WIN, "");
+  if (!ch)
+    GTEST_SKIP() << "port 24785 is in use on this machine";
+  EXPECT_STREQ(link_get_local_address(ch), ":24785");
+  LINK_CHANNEL scratch = {};
+  EXPECT_EQ(driver()->open_channel(&scratch, "+:24785"), 4);
+  EXPECT_EQ(link_close_channel(ch), 0);
+}
+
 TEST_F(Internet, TargetsAreResolvedAndGuarded)
 {
   LINK_CHANNEL* ch = link_open_channel(LINK_DRIVER_WINSOCK_WIN, nullptr);
