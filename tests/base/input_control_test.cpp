@@ -426,6 +426,16 @@ TEST_F(InputTest, WriteBindingsAppendsCommandBindingsOnly)
   ASSERT_TRUE(input->write_bindings("config.cfg"));
   EXPECT_EQ(read_file("config.cfg"), "volume 3\r\nbind W +fire \nbind LCONTROL say hello there\n");
 
+  // Run again at start-up, the lines restore the same bindings.
+  run("bind w");
+  run("bind lcontrol");
+  console->exec("config.cfg");
+  EXPECT_EQ(input->get_binding(23).kind, BINDING_COMMAND);
+  EXPECT_STREQ(input->get_binding(23).name, "+fire");
+  EXPECT_STREQ(input->get_binding(23).args, "");
+  EXPECT_EQ(input->get_binding(105).kind, BINDING_COMMAND);
+  EXPECT_STREQ(input->get_binding(105).args, "hello there");
+
   // A directory can't be appended to: the caller keeps its old file.
   ASSERT_EQ(mkdir("sub", 0700), 0);
   EXPECT_FALSE(input->write_bindings("sub"));
@@ -445,4 +455,31 @@ TEST_F(InputTest, StartAndShutdownAreGuarded)
   fake.keys[KEY_W] = true;
   input->update();
   EXPECT_EQ(calls, std::vector<std::string>{"+fire:null"});
+}
+
+TEST(KeySlots, ScancodesMapOntoTheSavedSlotNumbers)
+{
+  struct ROW {
+    int scancode, slot;
+    const char* name;
+  };
+  const ROW rows[] = {
+      {0, 0, "(none)"},          {KEY_A, 1, "A"},           {KEY_F10, 56, "F10"},
+      {KEY_KANJI, 102, "KANJI"}, {KEY_EQUALS_PAD, -1, ""},  {KEY_SEMICOLON, -1, ""},
+      {KEY_UNKNOWN8, -1, ""},    {KEY_LSHIFT, 103, "LSHIFT"}, {KEY_LCONTROL, 105, "LCONTROL"},
+      {KEY_ALT, 107, "ALT"},     {KEY_CAPSLOCK, 114, "CAPSLOCK"}, {KEY_MAX, -1, ""},
+      {-1, -1, ""},
+  };
+  for (const ROW& row : rows) {
+    SCOPED_TRACE(row.scancode);
+    EXPECT_EQ(key_slot_of_scancode(row.scancode), row.slot);
+    if (row.slot >= 0) {
+      EXPECT_STREQ(key_slot_name(row.slot), row.name);
+      EXPECT_EQ(key_slot_find(row.name), row.slot);
+    }
+  }
+  EXPECT_EQ(key_slot_find("mouse3"), KEY_SLOT_MOUSE3);
+  EXPECT_EQ(key_slot_find("JOY4"), 125);
+  EXPECT_EQ(key_slot_find("JOY5"), -1);
+  EXPECT_EQ(key_slot_name(126), nullptr);
 }
