@@ -28,7 +28,7 @@ function(vrn2_test)
   # element becomes an argument of its own), so they are set on the discovered
   # tests by a script that CTest reads after the discovered list.
   set(test_env "VRN2_NO_MSGBOX=1;VRN2_NET_LOOPBACK_ONLY=1;VRN2_BUILD_DIR=${CMAKE_BINARY_DIR};VRN2_SOURCE_DIR=${CMAKE_SOURCE_DIR}")
-  if(ARG_LABEL MATCHES "gl|e2e")
+  if(ARG_LABEL MATCHES "gl")
     # X11 and Mesa keep allocations to the end and unload the modules that made
     # them before the leak check runs, so their reports can't even be named in
     # a suppression. Leak checking stays on for everything without a display.
