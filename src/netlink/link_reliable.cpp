@@ -619,7 +619,7 @@ void settings_pair(const char* key, const char* value, void* context)
     s->in_queue_size = round_queue_size(value, s->in_queue_size);
   } else if (std::strcmp(key, "conn_resend_rate") == 0) {
     long v = std::strtol(value, nullptr, 10);
-    s->resend_interval = (v > 0 && v <= 60000) ? int32_t(v) : DEFAULTS.resend_interval;
+    s->resend_interval = v > 0 ? int32_t(v > 0x7FFFFFFF ? 0x7FFFFFFF : v) : DEFAULTS.resend_interval;
   }
 }
 
