@@ -10,6 +10,10 @@
 // alive with a working console, and is left by quitting or holding Escape.
 void MENU_Init(int32_t* choice)
 {
+  // Fonts made since the last mode change (the console's, the main font) get
+  // their textures here, as the real menu does when it starts.
+  if (gfx_control)
+    gfx_control->upload_textures();
   int32_t done = logic_ticks.load();
   while (!quit_flag && !key[KEY_ESC]) {
     bool idle = true;
