@@ -268,12 +268,10 @@ bool CONSOLE::exec(const char* file)
   }
   FILE* f = std::fopen(file, "rb");
   if (!f) {
-    if (system_control)
-      system_control->log_level(1, "unable to execute <%s>", file);
+    system_log_level(1, "unable to execute <%s>", file);
     return false;
   }
-  if (system_control)
-    system_control->log_level(1, "executing '%s'...", file);
+  system_log_level(1, "executing '%s'...", file);
 
   ++nesting;
   // A piece ends at a line end or after 199 characters; CR, LF, CR LF and

@@ -102,21 +102,18 @@ void GFX_CONTROL::init()
   drawer_list = new (std::nothrow) LIST<DRAWER>;
   if (!drawer_list)
     fatal_error("GFX_CONTROL: unable to create drawer list");
-  if (system_control)
-    system_control->log_level(1, "GFX_CONTROL: drawer_list created");
+  system_log_level(1, "GFX_CONTROL: drawer_list created");
   texture_list = new (std::nothrow) LIST<TEXTURE>;
   if (!texture_list)
     fatal_error("GFX_CONTROL: unable to create texture list");
-  if (system_control)
-    system_control->log_level(1, "GFX_CONTROL: texture_list created");
+  system_log_level(1, "GFX_CONTROL: texture_list created");
 
   default_font = create_font(font);
 
   // The first frame-rate window runs from here.
   frame_ticks.store(0);
   started = 1;
-  if (system_control)
-    system_control->log_level(0, "GFX_CONTROL: startup complete");
+  system_log_level(0, "GFX_CONTROL: startup complete");
 }
 
 void GFX_CONTROL::shutdown()
@@ -141,8 +138,7 @@ void GFX_CONTROL::shutdown()
   drawer_list = nullptr;
   delete texture_list;
   texture_list = nullptr;
-  if (system_control)
-    system_control->log_level(1, "GFX_CONTROL: shutdown complete");
+  system_log_level(1, "GFX_CONTROL: shutdown complete");
   started = 0;
 }
 
@@ -161,8 +157,7 @@ bool GFX_CONTROL::set_resolution(int32_t w, int32_t h, bool fullscreen)
 {
   if (w == screen_width && h == screen_height && uint8_t(fullscreen) == current_fullscreen)
     return true;
-  if (system_control)
-    system_control->log("GFX_CONTROL: switching to %d*%d...", int(w), int(h));
+  system_log("GFX_CONTROL: switching to %d*%d...", int(w), int(h));
   release_textures();
 
   if ((w == 0 && h == 0) || quick_start) {
@@ -179,9 +174,8 @@ bool GFX_CONTROL::set_resolution(int32_t w, int32_t h, bool fullscreen)
     // machine that can't do it: a window of the same size will do, and the
     // setting goes back to windowed (without its callback, which would
     // switch again).
-    if (system_control)
-      system_control->log_level(2, "GFX_CONTROL: unable to set %dx%d full screen, using a window",
-                                int(w), int(h));
+    system_log_level(2, "GFX_CONTROL: unable to set %dx%d full screen, using a window",
+                     int(w), int(h));
     d_fullscreen = current_fullscreen = 0;
     if (set_gfx_mode(GFX_OPENGL_WINDOWED, w, h, 0, 0) < 0)
       fatal_error("Unable to set %dx%d resolution", int(w), int(h));

@@ -51,21 +51,18 @@ int32_t pow2_texture_size(int32_t n)
 BITMAP* mask_tile(BITMAP* tile, BITMAP* mask)
 {
   if (!tile || !mask || tile->w != mask->w || tile->h != mask->h) {
-    if (system_control)
-      system_control->log_level(2, "mask_tile(): the tile must have the same size as the mask");
+    system_log_level(2, "mask_tile(): the tile must have the same size as the mask");
     return nullptr;
   }
   // A mask loaded with colour conversion on comes out at the screen's depth;
   // its raw pixels would then be colours, not the 0..255 alpha steps.
   if (bitmap_color_depth(mask) != 8) {
-    if (system_control)
-      system_control->log_level(2, "mask_tile(): the mask must be an 8-bit bitmap");
+    system_log_level(2, "mask_tile(): the mask must be an 8-bit bitmap");
     return nullptr;
   }
   BITMAP* result = create_bitmap_ex(32, tile->w, tile->h);
   if (!result) {
-    if (system_control)
-      system_control->log_level(2, "mask_tile(): unable to create result bitmap");
+    system_log_level(2, "mask_tile(): unable to create result bitmap");
     return nullptr;
   }
   const int depth = bitmap_color_depth(tile);

@@ -40,19 +40,6 @@ uint32_t mouse_used(uint32_t head, uint32_t tail) { return (head + MOUSE_SPAN - 
 // The control the console commands act on.
 INPUT_CONTROL* registered = nullptr;
 
-void log_at(int level, const char* format, ...) __attribute__((format(printf, 2, 3)));
-void log_at(int level, const char* format, ...)
-{
-  if (!system_control)
-    return;
-  char text[1024];
-  va_list args;
-  va_start(args, format);
-  std::vsnprintf(text, sizeof text, format, args);
-  va_end(args);
-  system_control->log_level(level, "%s", text);
-}
-
 void cmd_bind(const char* args)
 {
   if (registered)
@@ -135,30 +122,30 @@ void INPUT_CONTROL::register_commands()
 void INPUT_CONTROL::init()
 {
   if (started) {
-    log_at(LOG_WARNING, "INPUT_CONTROL: already initialized");
+    system_log_level(LOG_WARNING, "INPUT_CONTROL: already initialized");
     return;
   }
   input_receiver = new (std::nothrow) LIST<EVENT_LIST>;
   if (!input_receiver)
     fatal_error("INPUT_CONTROL: unable to create 'input_receiver'");
-  log_at(LOG_INFO, "INPUT_CONTROL: input_receiver list created");
+  system_log_level(LOG_INFO, "INPUT_CONTROL: input_receiver list created");
   std::memset(bindings, 0, sizeof bindings);
-  log_at(LOG_INFO, "INPUT_CONTROL: startup complete");
+  system_log_level(LOG_INFO, "INPUT_CONTROL: startup complete");
   started = 1;
 }
 
 void INPUT_CONTROL::shutdown()
 {
   if (!started) {
-    log_at(LOG_WARNING, "INPUT_CONTROL: cannot shutdown - not initialized");
+    system_log_level(LOG_WARNING, "INPUT_CONTROL: cannot shutdown - not initialized");
     return;
   }
-  log_at(LOG_INFO, "INPUT_CONTROL: shutting down...");
+  system_log_level(LOG_INFO, "INPUT_CONTROL: shutting down...");
   started = 0;
   delete input_receiver;
   input_receiver = nullptr;
-  log_at(LOG_INFO, "INPUT_CONTROL: input_receiver list deleted");
-  log_at(LOG_INFO, "INPUT_CONTROL: shutdown complete");
+  system_log_level(LOG_INFO, "INPUT_CONTROL: input_receiver list deleted");
+  system_log_level(LOG_INFO, "INPUT_CONTROL: shutdown complete");
 }
 
 void INPUT_CONTROL::hook_mouse()
@@ -416,7 +403,7 @@ void INPUT_CONTROL::bind(const char* args)
                  std::strcmp(b.name, next.name) != 0;
   b = next;
   if (differs)
-    log_at(LOG_INFO, "INPUT_CONTROL: key <%s> bound to <%s %s>", key, word, rest);
+    system_log_level(LOG_INFO, "INPUT_CONTROL: key <%s> bound to <%s %s>", key, word, rest);
   delete[] word;
   delete[] key;
 }
@@ -452,6 +439,6 @@ bool INPUT_CONTROL::write_bindings(const char* file)
       ok = false;
   }
   if (!ok)
-    log_at(LOG_ERROR, "INPUT_CONTROL: unable to write binding config to <%s>", file ? file : "");
+    system_log_level(LOG_ERROR, "INPUT_CONTROL: unable to write binding config to <%s>", file ? file : "");
   return ok;
 }

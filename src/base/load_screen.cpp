@@ -14,8 +14,7 @@ DATAFILE* main_datafile __attribute__((weak)) = nullptr;
 void show_load_screen()
 {
   if (quick_start) {
-    if (system_control)
-      system_control->log("loading...");
+    system_log("loading...");
     return;
   }
   if (!main_datafile || !gfx_control)

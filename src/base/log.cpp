@@ -102,3 +102,27 @@ void SYSTEM_CONTROL::log(const char* format, ...)
   if (console && text[0] != ' ')
     console->print(line);
 }
+
+void system_log_level(int level, const char* format, ...)
+{
+  if (!system_control)
+    return;
+  char text[LINE_SIZE];
+  va_list args;
+  va_start(args, format);
+  std::vsnprintf(text, sizeof text, format, args);
+  va_end(args);
+  system_control->log_level(level, "%s", text);
+}
+
+void system_log(const char* format, ...)
+{
+  if (!system_control)
+    return;
+  char text[LINE_SIZE];
+  va_list args;
+  va_start(args, format);
+  std::vsnprintf(text, sizeof text, format, args);
+  va_end(args);
+  system_control->log("%s", text);
+}

@@ -80,8 +80,7 @@ void save_screenshot()
     std::snprintf(text, sizeof text, "screen saved to %s (%d * %d)", name, int(screen_width),
                   int(screen_height));
   } else {
-    if (system_control)
-      system_control->log_level(2, "save_screenshot: unable to write '%s'", name);
+    system_log_level(2, "save_screenshot: unable to write '%s'", name);
     std::snprintf(text, sizeof text, "unable to save screenshot %s", name);
   }
   if (console) {

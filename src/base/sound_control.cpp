@@ -32,26 +32,7 @@ constexpr int LOG_INFO = 0;
 constexpr int LOG_ERROR = 2;
 constexpr int LOG_WARNING = 3;
 
-void log_at(int level, const char* format, ...) __attribute__((format(printf, 2, 3)));
-void log_at(int level, const char* format, ...)
-{
-  if (!system_control)
-    return;
-  char text[1024];
-  va_list args;
-  va_start(args, format);
-  std::vsnprintf(text, sizeof text, format, args);
-  va_end(args);
-  system_control->log_level(level, "%s", text);
-}
-
-void log_plain(const char* text)
-{
-  if (system_control)
-    system_control->log("%s", text);
-}
-
-void layer_log(const char* line) { log_at(LOG_ERROR, "%s", line); }
+void layer_log(const char* line) { system_log_level(LOG_ERROR, "%s", line); }
 
 // "dir/name" into path; false when it doesn't fit, which callers report as
 // the file being unreadable rather than open a cut path.
@@ -181,9 +162,9 @@ SOUND_CONTROL::~SOUND_CONTROL()
 void SOUND_CONTROL::init(bool no_sound)
 {
   set_dir(sample_dir, "sfx");
-  log_at(LOG_INFO, "SOUND_CONTROL: sample directory set to '%s'", sample_dir);
+  system_log_level(LOG_INFO, "SOUND_CONTROL: sample directory set to '%s'", sample_dir);
   set_dir(music_dir, "music");
-  log_at(LOG_INFO, "SOUND_CONTROL: music directory set to '%s'", music_dir);
+  system_log_level(LOG_INFO, "SOUND_CONTROL: music directory set to '%s'", music_dir);
 
   registered = this;
   if (console) {
@@ -194,14 +175,14 @@ void SOUND_CONTROL::init(bool no_sound)
   // The dedicated server never opens a device.
   if (no_sound || quick_start) {
     layer->set_silent();
-    log_plain("SOUND_CONTROL: sound disabled");
+    system_log("SOUND_CONTROL: sound disabled");
   }
   if (layer->init(MIXING_RATE, CHANNELS)) {
-    log_at(LOG_INFO, "SOUND_CONTROL: sound layer initialized");
+    system_log_level(LOG_INFO, "SOUND_CONTROL: sound layer initialized");
   } else {
     layer->close();
-    log_at(LOG_ERROR, "SOUND_CONTROL: sound layer init failed");
-    log_plain("SOUND_CONTROL: sound disabled");
+    system_log_level(LOG_ERROR, "SOUND_CONTROL: sound layer init failed");
+    system_log("SOUND_CONTROL: sound disabled");
     layer->set_silent();
     // A silent layer can't fail, and one that did would still take every
     // call as a no-op: the program goes on without sound either way.
@@ -209,7 +190,7 @@ void SOUND_CONTROL::init(bool no_sound)
   }
   char line[300];
   std::snprintf(line, sizeof line, "SOUND_CONTROL: DRIVER = %s", layer->driver_name());
-  log_plain(line);
+  system_log("%s", line);
 
   if (console) {
     console->add_command("mplay", cmd_mplay, true);
@@ -218,48 +199,48 @@ void SOUND_CONTROL::init(bool no_sound)
   }
 
   started = 1;
-  log_at(LOG_INFO, "SOUND_CONTROL: startup complete");
+  system_log_level(LOG_INFO, "SOUND_CONTROL: startup complete");
 }
 
 void SOUND_CONTROL::load_samples()
 {
   if (!started) {
-    log_at(LOG_ERROR, "SOUND_CONTROL: can't load samples - not initialized");
+    system_log_level(LOG_ERROR, "SOUND_CONTROL: can't load samples - not initialized");
     return;
   }
   if (samples_loaded) {
-    log_at(LOG_WARNING, "SOUND_CONTROL: can't load samples - already loaded");
+    system_log_level(LOG_WARNING, "SOUND_CONTROL: can't load samples - already loaded");
     return;
   }
-  log_at(LOG_INFO, "SOUND_CONTROL: attempting to load samples");
+  system_log_level(LOG_INFO, "SOUND_CONTROL: attempting to load samples");
   for (int i = 0; i < FIXED_SAMPLE_COUNT; ++i) {
     char path[PATH_SIZE];
     fixed[i] = join_path(path, sample_dir, fixed_files[i]) ? layer->sample_load(path) : nullptr;
     if (fixed[i])
-      log_at(LOG_INFO, "SOUND_CONTROL: sample '%s' loaded", fixed_files[i]);
+      system_log_level(LOG_INFO, "SOUND_CONTROL: sample '%s' loaded", fixed_files[i]);
     else
-      log_at(LOG_ERROR, "SOUND_CONTROL: unable to open '%s'", fixed_files[i]);
+      system_log_level(LOG_ERROR, "SOUND_CONTROL: unable to open '%s'", fixed_files[i]);
   }
   samples_loaded = 1;
-  log_at(LOG_INFO, "SOUND_CONTROL: samples loaded");
+  system_log_level(LOG_INFO, "SOUND_CONTROL: samples loaded");
 }
 
 void SOUND_CONTROL::unload_samples()
 {
   if (!started) {
-    log_at(LOG_ERROR, "SOUND_CONTROL: can't unload samples - not initialized");
+    system_log_level(LOG_ERROR, "SOUND_CONTROL: can't unload samples - not initialized");
     return;
   }
   if (!samples_loaded) {
-    log_at(LOG_WARNING, "SOUND_CONTROL: can't unload samples - samples not loaded");
+    system_log_level(LOG_WARNING, "SOUND_CONTROL: can't unload samples - samples not loaded");
     return;
   }
-  log_at(LOG_INFO, "SOUND_CONTROL: unloading samples");
+  system_log_level(LOG_INFO, "SOUND_CONTROL: unloading samples");
   for (int i = 0; i < FIXED_SAMPLE_COUNT; ++i) {
     if (!fixed[i])
       continue;
     layer->sample_free(fixed[i]);
-    log_at(LOG_INFO, "SOUND_CONTROL: sample '%s' unloaded", fixed_files[i]);
+    system_log_level(LOG_INFO, "SOUND_CONTROL: sample '%s' unloaded", fixed_files[i]);
     fixed[i] = nullptr;
   }
   samples_loaded = 0;
@@ -269,15 +250,15 @@ void SOUND_CONTROL::shutdown()
 {
   if (!started)
     return;
-  log_at(LOG_INFO, "SOUND_CONTROL: shutting down...");
+  system_log_level(LOG_INFO, "SOUND_CONTROL: shutting down...");
   stop_music();
   if (samples_loaded)
     unload_samples();
   remove_dynamic_samples();
   layer->close();
-  log_at(LOG_INFO, "SOUND_CONTROL: sound layer closed");
+  system_log_level(LOG_INFO, "SOUND_CONTROL: sound layer closed");
   started = 0;
-  log_at(LOG_INFO, "SOUND_CONTROL: shutdown complete");
+  system_log_level(LOG_INFO, "SOUND_CONTROL: shutdown complete");
 }
 
 DYN_SAMPLE* SOUND_CONTROL::request_dynamic_sample(const char* file_name)
@@ -292,15 +273,15 @@ DYN_SAMPLE* SOUND_CONTROL::request_dynamic_sample(const char* file_name)
   char path[PATH_SIZE];
   SOUND_SAMPLE* sample = join_path(path, sample_dir, name) ? layer->sample_load(path) : nullptr;
   if (!sample) {
-    log_at(LOG_ERROR, "SOUND_CONTROL: unable to open '%s'", name);
+    system_log_level(LOG_ERROR, "SOUND_CONTROL: unable to open '%s'", name);
     return nullptr;
   }
-  log_at(LOG_INFO, "SOUND_CONTROL: sample '%s' loaded", name);
+  system_log_level(LOG_INFO, "SOUND_CONTROL: sample '%s' loaded", name);
   DYN_SAMPLE* dyn = new (std::nothrow) DYN_SAMPLE;
   if (!dyn || !dynamic.append(dyn)) {
     delete dyn;
     layer->sample_free(sample);
-    log_at(LOG_ERROR, "SOUND_CONTROL:request_dynamic_sample: unable to alloc memory");
+    system_log_level(LOG_ERROR, "SOUND_CONTROL:request_dynamic_sample: unable to alloc memory");
     return nullptr;
   }
   dyn->sample = sample;
@@ -311,11 +292,11 @@ DYN_SAMPLE* SOUND_CONTROL::request_dynamic_sample(const char* file_name)
 
 void SOUND_CONTROL::remove_dynamic_samples()
 {
-  log_at(LOG_INFO, "SOUND_CONTROL: removing dynamic samples");
+  system_log_level(LOG_INFO, "SOUND_CONTROL: removing dynamic samples");
   for (LIST_NODE<DYN_SAMPLE>* n = dynamic.first(); n; n = n->next) {
     DYN_SAMPLE* dyn = n->get_data();
     layer->sample_free(dyn->sample);
-    log_at(LOG_INFO, "SOUND_CONTROL: sample '%s' unloaded", dyn->name);
+    system_log_level(LOG_INFO, "SOUND_CONTROL: sample '%s' unloaded", dyn->name);
     delete dyn;
   }
   dynamic.clear();
@@ -324,11 +305,11 @@ void SOUND_CONTROL::remove_dynamic_samples()
 void SOUND_CONTROL::play_sample(int32_t index, int32_t volume, bool merged)
 {
   if (index < 0 || index >= FIXED_SAMPLE_COUNT) {
-    log_at(LOG_ERROR, "SOUND_CONTROL: invalid sample index %d", index);
+    system_log_level(LOG_ERROR, "SOUND_CONTROL: invalid sample index %d", index);
     return;
   }
   if (!fixed[index]) {
-    log_at(LOG_ERROR, "SOUND_CONTROL: couldn't play sample '%s' - not loaded", fixed_files[index]);
+    system_log_level(LOG_ERROR, "SOUND_CONTROL: couldn't play sample '%s' - not loaded", fixed_files[index]);
     return;
   }
   if (merged) {
@@ -336,7 +317,7 @@ void SOUND_CONTROL::play_sample(int32_t index, int32_t volume, bool merged)
     return;
   }
   if (layer->play_sound(fixed[index]) == -1)
-    log_at(LOG_ERROR, "SOUND_CONTROL: sound layer was unable to play sample '%s'", fixed_files[index]);
+    system_log_level(LOG_ERROR, "SOUND_CONTROL: sound layer was unable to play sample '%s'", fixed_files[index]);
 }
 
 void SOUND_CONTROL::play(int32_t index) { play_sample(index, sfx_volume, false); }
@@ -346,7 +327,7 @@ void SOUND_CONTROL::play_dynamic(DYN_SAMPLE* dyn, int32_t volume, bool merged)
   if (!dyn)
     return;
   if (!dyn->sample) {
-    log_at(LOG_ERROR, "SOUND_CONTROL: couldn't play sample '%s' - not loaded", dyn->name);
+    system_log_level(LOG_ERROR, "SOUND_CONTROL: couldn't play sample '%s' - not loaded", dyn->name);
     return;
   }
   if (merged) {
@@ -355,7 +336,7 @@ void SOUND_CONTROL::play_dynamic(DYN_SAMPLE* dyn, int32_t volume, bool merged)
   }
   layer->sample_set_volume(dyn->sample, volume);
   if (layer->play_sound(dyn->sample) == -1)
-    log_at(LOG_ERROR, "SOUND_CONTROL: sound layer was unable to play sample '%s'", dyn->name);
+    system_log_level(LOG_ERROR, "SOUND_CONTROL: sound layer was unable to play sample '%s'", dyn->name);
 }
 
 void SOUND_CONTROL::update()
@@ -381,23 +362,23 @@ bool SOUND_CONTROL::play_music(const char* name)
     return false;
   char path[PATH_SIZE];
   if (!join_path(path, music_dir, name) || !is_regular_file(path)) {
-    log_at(LOG_ERROR, "SOUND_CONTROL: '%s' does not exist", name);
+    system_log_level(LOG_ERROR, "SOUND_CONTROL: '%s' does not exist", name);
     return false;
   }
   stop_music();
   module = layer->music_load(path);
   if (!module) {
-    log_at(LOG_ERROR, "SOUND_CONTROL: unable to open '%s'", name);
+    system_log_level(LOG_ERROR, "SOUND_CONTROL: unable to open '%s'", name);
     return false;
   }
   if (!layer->music_play(module)) {
-    log_at(LOG_ERROR, "SOUND_CONTROL: unable to play '%s'", name);
+    system_log_level(LOG_ERROR, "SOUND_CONTROL: unable to play '%s'", name);
     layer->music_free(module);
     module = nullptr;
     return false;
   }
   set_music_volume(music_volume);
-  log_at(LOG_INFO, "SOUND_CONTROL: now playing '%s'", name);
+  system_log_level(LOG_INFO, "SOUND_CONTROL: now playing '%s'", name);
   return true;
 }
 
@@ -406,7 +387,7 @@ void SOUND_CONTROL::stop_music()
   if (!module)
     return;
   layer->music_stop(module);
-  log_at(LOG_INFO, "SOUND_CONTROL: music stopped");
+  system_log_level(LOG_INFO, "SOUND_CONTROL: music stopped");
   layer->music_free(module);
   module = nullptr;
 }

@@ -137,8 +137,7 @@ void fatal_error(const char* format, ...)
   }
 
   if (format) {
-    if (system_control)
-      system_control->log_level(2, "%s", text);
+    system_log_level(2, "%s", text);
     if (screen_width > 0 && gfx_control)
       gfx_control->set_resolution(0, 0, false);
     platform_show_fatal(text, quick_start != 0);

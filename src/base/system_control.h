@@ -38,3 +38,9 @@ class SYSTEM_CONTROL {
   bool allegro_started;
   bool netlink_started;
 };
+
+// The log routines through `system_control` when it exists, nothing otherwise:
+// the controls also run in tests and tools that start no system, and teardown
+// runs after the system control has gone.
+void system_log_level(int level, const char* format, ...) __attribute__((format(printf, 2, 3)));
+void system_log(const char* format, ...) __attribute__((format(printf, 1, 2)));

@@ -35,9 +35,8 @@ BITMAP* stretch_to(BITMAP* src, int tw, int th, const char* name)
   BITMAP* stretched = create_bitmap_ex(depth, tw, th);
   if (stretched) {
     clear_to_color(stretched, bitmap_mask_color(stretched));
-    if (system_control)
-      system_control->log("preparing tex: %s [ %p %p %d %d ]", name ? name : "",
-                          static_cast<void*>(copy), static_cast<void*>(stretched), tw, th);
+    system_log("preparing tex: %s [ %p %p %d %d ]", name ? name : "",
+               static_cast<void*>(copy), static_cast<void*>(stretched), tw, th);
     stretch_sprite(stretched, copy, 0, 0, tw, th);
   }
   destroy_bitmap(copy);
@@ -55,14 +54,12 @@ TEXELS texture_texels(BITMAP* bitmap, const char* name)
   const int th = pow2_texture_size(bitmap->h);
   BITMAP* stretched = stretch_to(bitmap, tw, th, name);
   if (!stretched) {
-    if (system_control)
-      system_control->log("TEXTURE::create: unable to alloc temp memory");
+    system_log("TEXTURE::create: unable to alloc temp memory");
     return texels;
   }
   texels.rgba.reset(new (std::nothrow) uint8_t[size_t(tw) * size_t(th) * 4]);
   if (!texels.rgba) {
-    if (system_control)
-      system_control->log("TEXTURE::create: unable to alloc temp memory");
+    system_log("TEXTURE::create: unable to alloc temp memory");
     destroy_bitmap(stretched);
     return texels;
   }
@@ -152,8 +149,7 @@ void TEXTURE::create()
   GLuint id = 0;
   glGenTextures(1, &id);
   if (id == 0) {
-    if (system_control)
-      system_control->log("TEXTURE::create(): unable to create OpenGL texture");
+    system_log("TEXTURE::create(): unable to create OpenGL texture");
     return;
   }
   gl_id = id;

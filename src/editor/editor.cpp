@@ -5,6 +5,5 @@
 
 void run_editor()
 {
-  if (system_control)
-    system_control->log_level(1, "run_editor: not built yet");
+  system_log_level(1, "run_editor: not built yet");
 }

@@ -7,6 +7,5 @@ void GAME::register_commands() {}
 
 void run_session(int32_t, int32_t, GAME_SETTINGS*)
 {
-  if (system_control)
-    system_control->log_level(1, "run_session: not built yet");
+  system_log_level(1, "run_session: not built yet");
 }

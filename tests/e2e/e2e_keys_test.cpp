@@ -119,11 +119,12 @@ TEST(E2E_KEYS, ControlBoundToQuitInTheConsoleEndsTheProgram)
   xdotool("key Return");
   xdotool("key F10");
   pause_ms(300);
-  // Held for several ticks: the key state is scanned once a tick.
+  // Held until the program ends: the key state is scanned once a tick, and a
+  // loaded machine may run a tick late.
   xdotool("keydown Control_L");
-  pause_ms(200);
+  int exit_code = wait_for(pid, 30);
   xdotool("keyup Control_L");
 
-  EXPECT_EQ(wait_for(pid, 30), 0) << read_file("stderr.txt");
+  EXPECT_EQ(exit_code, 0) << read_file("stderr.txt");
   EXPECT_EQ(read_file("config.cfg"), golden_config() + "bind LCONTROL quit \n");
 }
