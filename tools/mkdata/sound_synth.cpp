@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cmath>
 
+#include "mkdata/le_bytes.h"
+
 namespace {
 
 constexpr double TWO_PI = 6.283185307179586;
@@ -25,20 +27,6 @@ double glide(double from, double to, double x)
     return from * std::pow(to / from, x);
   return from + (to - from) * x;
 }
-
-void put_u16(std::vector<unsigned char>& out, unsigned v)
-{
-  out.push_back(uint8_t(v & 0xff));
-  out.push_back(uint8_t((v >> 8) & 0xff));
-}
-
-void put_u32(std::vector<unsigned char>& out, uint32_t v)
-{
-  put_u16(out, v & 0xffff);
-  put_u16(out, v >> 16);
-}
-
-void put_tag(std::vector<unsigned char>& out, const char* tag) { out.insert(out.end(), tag, tag + 4); }
 
 }  // namespace
 
@@ -144,22 +132,22 @@ std::vector<unsigned char> synth_wav_bytes(const SIGNAL& s, int rate)
 {
   const std::vector<int16_t> pcm = synth_to_pcm16(s);
   const uint32_t data_size = uint32_t(pcm.size() * 2);
-  std::vector<unsigned char> out;
-  out.reserve(44 + data_size);
-  put_tag(out, "RIFF");
-  put_u32(out, 36 + data_size);
-  put_tag(out, "WAVE");
-  put_tag(out, "fmt ");
-  put_u32(out, 16);
-  put_u16(out, 1);  // PCM
-  put_u16(out, 1);  // mono
-  put_u32(out, uint32_t(rate));
-  put_u32(out, uint32_t(rate) * 2);
-  put_u16(out, 2);
-  put_u16(out, 16);
-  put_tag(out, "data");
-  put_u32(out, data_size);
+  LE_BYTES b;
+  b.reserve(44 + data_size);
+  b.text("RIFF", 4);
+  b.u32(36 + data_size);
+  b.text("WAVE", 4);
+  b.text("fmt ", 4);
+  b.u32(16);
+  b.u16(1);  // PCM
+  b.u16(1);  // mono
+  b.u32(uint32_t(rate));
+  b.u32(uint32_t(rate) * 2);
+  b.u16(2);
+  b.u16(16);
+  b.text("data", 4);
+  b.u32(data_size);
   for (int16_t v : pcm)
-    put_u16(out, uint16_t(v));
-  return out;
+    b.u16(uint16_t(v));
+  return std::move(b.out);
 }

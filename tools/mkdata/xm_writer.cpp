@@ -3,43 +3,15 @@
 #include <algorithm>
 #include <cmath>
 
+#include "mkdata/le_bytes.h"
+
 namespace {
-
-class BYTES {
- public:
-  void u8(unsigned v) { out.push_back(uint8_t(v)); }
-  void u16(unsigned v)
-  {
-    u8(v & 0xff);
-    u8((v >> 8) & 0xff);
-  }
-  void u32(uint32_t v)
-  {
-    u16(v & 0xffff);
-    u16(v >> 16);
-  }
-  // Exactly size bytes: cut, or padded with pad.
-  void text(const std::string& s, size_t size, uint8_t pad = 0)
-  {
-    for (size_t i = 0; i < size; ++i)
-      u8(i < s.size() ? uint8_t(s[i]) : pad);
-  }
-  void zeros(size_t n) { out.insert(out.end(), n, 0); }
-  size_t size() const { return out.size(); }
-  void patch_u16(size_t at, unsigned v)
-  {
-    out[at] = uint8_t(v & 0xff);
-    out[at + 1] = uint8_t((v >> 8) & 0xff);
-  }
-
-  std::vector<unsigned char> out;
-};
 
 constexpr uint32_t HEADER_SIZE = 276;
 constexpr uint32_t INSTRUMENT_HEADER_SIZE = 263;
 constexpr uint32_t SAMPLE_HEADER_SIZE = 40;
 
-void write_pattern(BYTES& b, const XM_PATTERN& p, int channels)
+void write_pattern(LE_BYTES& b, const XM_PATTERN& p, int channels)
 {
   b.u32(9);
   b.u8(0);
@@ -68,7 +40,7 @@ void write_pattern(BYTES& b, const XM_PATTERN& p, int channels)
   b.patch_u16(size_at, unsigned(b.size() - start));
 }
 
-void write_instrument(BYTES& b, const XM_INSTRUMENT& ins)
+void write_instrument(LE_BYTES& b, const XM_INSTRUMENT& ins)
 {
   const XM_SAMPLE& s = ins.sample;
   b.u32(INSTRUMENT_HEADER_SIZE);
@@ -119,7 +91,7 @@ void tune(XM_SAMPLE& sample, double semitones)
 
 std::vector<unsigned char> xm_write(const XM_MODULE& m)
 {
-  BYTES b;
+  LE_BYTES b;
   b.text("Extended Module: ", 17);
   b.text(m.name, 20);
   b.u8(0x1a);
