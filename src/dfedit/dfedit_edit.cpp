@@ -8,6 +8,7 @@
 
 #include "base/system.h"
 #include "dfedit/dfedit.h"
+#include "dfedit/dfedit_objects.h"
 
 namespace {
 
@@ -36,15 +37,6 @@ char* copy_text(const char* text)
   char* copy = static_cast<char*>(dfedit_alloc(len + 1));
   std::memcpy(copy, text, len + 1);
   return copy;
-}
-
-int count_entries(const DATAFILE* datafile)
-{
-  int n = 0;
-  if (datafile)
-    while (datafile[n].type != DAT_END)
-      n++;
-  return n;
 }
 
 bool has_name(const DATAFILE* object) { return get_datafile_property(object, DAT_NAME)[0] != 0; }
@@ -96,7 +88,7 @@ void names_from_header(DATAFILE* datafile, const char* name)
   PACKFILE* f = pack_fopen(header, F_READ);
   if (!f)
     return;
-  const long count = count_entries(datafile);
+  const long count = dfedit_count_entries(datafile);
   char line[HEADER_LINE_SIZE];
   std::string object_name;
   long index;
@@ -138,7 +130,7 @@ DATAFILE* dfedit_extract_info(DATAFILE* datafile, int take)
   clear_info_properties();
   if (!take)
     return datafile;
-  int n = count_entries(datafile);
+  int n = dfedit_count_entries(datafile);
   for (int i = 0; i < n;) {
     DATAFILE* object = &datafile[i];
     if (object->type != DAT_ID('i', 'n', 'f', 'o')) {
@@ -232,7 +224,7 @@ DATAFILE* dfedit_load_datafile(const char* name, int compile_sprites, const char
 DATAFILE* dfedit_insert_object(DATAFILE* datafile, DATAFILE** out, const char* name, int type,
                                void* data, long size)
 {
-  const int n = count_entries(datafile);
+  const int n = dfedit_count_entries(datafile);
   datafile = static_cast<DATAFILE*>(checked_realloc(datafile, sizeof(DATAFILE) * (n + 2)));
   datafile[n + 1] = end_object();
   datafile[n] = DATAFILE{data, type, size, nullptr};

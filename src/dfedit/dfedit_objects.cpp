@@ -129,6 +129,15 @@ long dfedit_write_sample(const SAMPLE* sample, PACKFILE* f)
   return 8 + long(values) * 2;
 }
 
+int dfedit_count_entries(const DATAFILE* datafile)
+{
+  int n = 0;
+  if (datafile)
+    while (datafile[n].type != DAT_END)
+      n++;
+  return n;
+}
+
 bool dfedit_unwritable_type(int type)
 {
   switch (type) {

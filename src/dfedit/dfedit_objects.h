@@ -13,3 +13,6 @@ long dfedit_write_sample(const SAMPLE* sample, PACKFILE* f);
 // True for the types that the library loads into structures that this writer
 // can't serialize; their memory is not the bytes of their chunk.
 bool dfedit_unwritable_type(int type);
+
+// The objects before the end marker; 0 for a null datafile.
+int dfedit_count_entries(const DATAFILE* datafile);

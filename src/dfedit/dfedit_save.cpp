@@ -15,10 +15,6 @@
 #include "dfedit/dfedit.h"
 #include "dfedit/dfedit_objects.h"
 
-// Set by the library when a chunk is closed: its stored and its unpacked size.
-extern "C" int _packfile_filesize;
-extern "C" int _packfile_datasize;
-
 namespace {
 
 struct SAVE_STATE {
@@ -81,15 +77,6 @@ int compare_names(const DATAFILE& a, const DATAFILE& b)
     if (c != d || !c)
       return c - d;
   }
-}
-
-int count_entries(const DATAFILE* datafile)
-{
-  int n = 0;
-  if (datafile)
-    while (datafile[n].type != DAT_END)
-      n++;
-  return n;
 }
 
 bool failed(PACKFILE* f) { return pack_ferror(f) != 0; }
@@ -180,6 +167,7 @@ bool dfedit_save_object(DATAFILE* object, PACKFILE* f, SAVE_STATE& state)
 
   if (state.verbose && object->type != DAT_FILE) {
     if (pack_chunk) {
+      // The library leaves the sizes of the chunk it closed last here.
       const int stored = _packfile_filesize;
       const int data = _packfile_datasize;
       dfedit_end_message("%7d bytes into %-7d (%d%%)", data, stored,
@@ -193,7 +181,7 @@ bool dfedit_save_object(DATAFILE* object, PACKFILE* f, SAVE_STATE& state)
 
 bool dfedit_save_body(DATAFILE* datafile, PACKFILE* f, int extra, SAVE_STATE& state)
 {
-  const int n = count_entries(datafile);
+  const int n = dfedit_count_entries(datafile);
   if (n >= 2)
     std::stable_sort(datafile, datafile + n,
                      [](const DATAFILE& a, const DATAFILE& b) { return compare_names(a, b) < 0; });
