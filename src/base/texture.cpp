@@ -187,7 +187,9 @@ void TEXTURE::bind()
 
 void TEXTURE::draw_quad(int32_t x, int32_t y, int32_t w, int32_t h, float angle)
 {
-  if (!bitmap)
+  // Without a GL name of its own the quad would show whatever texture was
+  // bound last (or a plain rectangle): a texture that failed draws nothing.
+  if (!bitmap || gl_id == 0)
     return;
   if (!gfx_trans) {
     GLfloat colour[4];

@@ -82,6 +82,26 @@ TEST_F(GfxDrawTest, AlphaBelowOneSixteenthIsDiscarded)
   destroy_bitmap(b);
 }
 
+// A texture without a GL texture of its own must not borrow the one bound
+// last: it draws nothing.
+TEST_F(GfxDrawTest, TextureWithoutGlTextureDrawsNothing)
+{
+  BITMAP* b = pattern_bitmap(16, 16);
+  TEXTURE* shown = gfx_control->create_texture(b, "shown");
+  TEXTURE* lost = gfx_control->create_texture(b, "lost");
+  lost->destroy();
+  ASSERT_EQ(lost->get_gl_id(), 0u);
+  glColor3f(1, 1, 1);
+  shown->draw(0, 0);
+  ASSERT_EQ(bind_cache, shown->get_gl_id());
+  lost->draw(100, 0);
+  lost->draw_rotated_scaled(200, 0, 45, 2);
+  EXPECT_EQ(read_rgb(100, 0, 150, 40), std::vector<uint8_t>(150 * 40 * 3, 0));
+  gfx_control->delete_texture(lost);
+  gfx_control->delete_texture(shown);
+  destroy_bitmap(b);
+}
+
 TEST_F(GfxDrawTest, SlicedBitmapTilesAndDrawsAtFullSize)
 {
   BITMAP* b = pattern_bitmap(300, 300);
