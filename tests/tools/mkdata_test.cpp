@@ -11,6 +11,10 @@
 #include "support/temp_dir.h"
 #include "support/test_data.h"
 
+// The generators, as the builder's registry declares them.
+bool gen_main_datafile(const MKDATA& out);
+bool gen_console_datafile(const MKDATA& out);
+
 namespace {
 
 class MKDATA_TEST : public ::testing::Test {
@@ -130,6 +134,17 @@ TEST_F(MKDATA_TEST, RebuildingKeepsWhatTheUserMade)
   EXPECT_EQ(read_file(temp.file("maps/mine.lvl")), "my level");
   EXPECT_EQ(read_file(temp.file("autoexec.cfg")), "echo hi\n");
   EXPECT_TRUE(file_exists(temp.file("gfx/main.vrn")));
+}
+
+TEST_F(MKDATA_TEST, GraphicsFailWithoutLeakingWhenTheirFolderCantBeMade)
+{
+  // The leak check at exit is what catches a datafile built and then dropped.
+  TEMP_DIR temp;
+  write_file(temp.file("gfx"), "not a folder");
+  MKDATA out(temp.path());
+  EXPECT_FALSE(gen_main_datafile(out));
+  EXPECT_FALSE(gen_console_datafile(out));
+  EXPECT_EQ(read_file(temp.file("gfx")), "not a folder");
 }
 
 }  // namespace

@@ -139,3 +139,14 @@ bool font_fits_texture(FONT* font)
   }
   return true;
 }
+
+FONT* render_texture_font(const char* ttf_file, int pixel_size)
+{
+  FONT* font = render_mono_font(ttf_file, pixel_size);
+  if (font && !font_fits_texture(font)) {
+    std::fprintf(stderr, "vrn2-mkdata: %s at %d pixels doesn't fit the font texture\n", ttf_file, pixel_size);
+    destroy_font(font);
+    return nullptr;
+  }
+  return font;
+}

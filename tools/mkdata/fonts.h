@@ -19,3 +19,7 @@ FONT* render_mono_font(const char* ttf_file, int pixel_size, int first = 32, int
 // in a texture whose height is a power of two up to 256. Both the pass that
 // sizes the texture and the one that places the glyphs must succeed.
 bool font_fits_texture(FONT* font);
+
+// The program's fonts: render_mono_font over 32..126 that also fits the font
+// texture. Null (after a message) when either fails.
+FONT* render_texture_font(const char* ttf_file, int pixel_size);

@@ -37,15 +37,14 @@ BITMAP* draw_console_overlay()
 
 bool gen_console_datafile(const MKDATA& out)
 {
-  FONT* font = render_mono_font(FONT_MONO, CONSOLE_FONT_SIZE);
-  if (!font || !font_fits_texture(font)) {
-    if (font)
-      destroy_font(font);
+  if (!out.make_dir("gfx"))
     return false;
-  }
+  FONT* font = render_texture_font(FONT_MONO, CONSOLE_FONT_SIZE);
+  if (!font)
+    return false;
   DATAFILE* dat = dfedit_load_datafile(nullptr, 0, nullptr);
   dat = dfedit_insert_object(dat, nullptr, "CONSOLE_FONT", DAT_FONT, font, 0);
   dat = dfedit_insert_object(dat, nullptr, "CONSOLE_BACK", DAT_BITMAP, draw_console_back(), 0);
   dat = dfedit_insert_object(dat, nullptr, "CONSOLE_BACK2", DAT_BITMAP, draw_console_overlay(), 0);
-  return out.make_dir("gfx") && out.write_datafile("gfx/console.vrn", dat);
+  return out.write_datafile("gfx/console.vrn", dat);
 }

@@ -44,12 +44,11 @@ BITMAP* draw_loading_screen()
 
 bool gen_main_datafile(const MKDATA& out)
 {
-  FONT* font = render_mono_font(FONT_SANS, MAINFONT_SIZE);
-  if (!font || !font_fits_texture(font)) {
-    if (font)
-      destroy_font(font);
+  if (!out.make_dir("gfx"))
     return false;
-  }
+  FONT* font = render_texture_font(FONT_SANS, MAINFONT_SIZE);
+  if (!font)
+    return false;
   BITMAP* loading = draw_loading_screen();
   if (!loading) {
     destroy_font(font);
@@ -58,5 +57,5 @@ bool gen_main_datafile(const MKDATA& out)
   DATAFILE* dat = dfedit_load_datafile(nullptr, 0, nullptr);
   dat = dfedit_insert_object(dat, nullptr, "MAINFONT", DAT_FONT, font, 0);
   dat = dfedit_insert_object(dat, nullptr, "LOADING", DAT_BITMAP, loading, 0);
-  return out.make_dir("gfx") && out.write_datafile("gfx/main.vrn", dat);
+  return out.write_datafile("gfx/main.vrn", dat);
 }
