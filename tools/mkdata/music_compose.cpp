@@ -264,7 +264,6 @@ std::vector<MOTIF_NOTE> vary(const std::vector<MOTIF_NOTE>& motif, VARIATION v)
 struct SONG_PLAN {
   int tonic;  // lead's tonic note
   const int* roots;  // four chord roots, one per bar
-  int patterns;
 };
 
 // A melody note placed in the song: where it starts, and where it is
@@ -359,7 +358,7 @@ XM_MODULE music_menu()
 {
   enum { PAD = 0, ARP = 3, BASS = 4, LEAD = 5, ECHO = 6, HAT = 7 };
   const int patterns = 8;
-  const SONG_PLAN plan{xm_note(4, 9), PROGRESSION, patterns};
+  const SONG_PLAN plan{xm_note(4, 9), PROGRESSION};
   const int pad_tonic = xm_note(3, 9), arp_tonic = xm_note(3, 9), bass_tonic = xm_note(2, 9);
   SCORE score(patterns, 8);
 
@@ -406,7 +405,7 @@ XM_MODULE music_drift2()
 {
   enum { KICK = 0, SNARE = 1, HAT = 2, BASS = 3, PAD = 4, ARP = 7, LEAD = 8, COUNTER = 9 };
   const int patterns = 10, intro = 2;
-  const SONG_PLAN plan{xm_note(4, 2), PROGRESSION, patterns};  // D-4
+  const SONG_PLAN plan{xm_note(4, 2), PROGRESSION};  // D-4
   const int pad_tonic = xm_note(4, 2), arp_tonic = xm_note(4, 2), bass_tonic = xm_note(2, 2),
             counter_tonic = xm_note(3, 2);
   const uint8_t drum = xm_note(4, 0);

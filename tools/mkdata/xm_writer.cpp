@@ -72,9 +72,10 @@ void write_instrument(LE_BYTES& b, const XM_INSTRUMENT& ins)
   b.u8(0);
   b.text(ins.name, 22);
 
+  // Each value is stored as its difference from the one before, mod 2^16.
   int16_t previous = 0;
   for (int16_t v : s.data) {
-    b.u16(uint16_t(int16_t(uint16_t(v) - uint16_t(previous))));
+    b.u16(uint16_t(v - previous));
     previous = v;
   }
 }
