@@ -120,11 +120,9 @@ void GFX_CONTROL::shutdown()
 {
   if (!started)
     return;
-  if (system_control) {
-    system_control->log_level(1, "GFX_CONTROL: shutting down...");
-    if (agl_begin_count > 0)
-      system_control->log_level(2, "GFX_CONTROL: agl_begin_count > 0");
-  }
+  system_log_level(1, "GFX_CONTROL: shutting down...");
+  if (agl_begin_count > 0)
+    system_log_level(2, "GFX_CONTROL: agl_begin_count > 0");
   if (default_font) {
     delete_font(default_font);
     default_font = nullptr;
@@ -181,12 +179,10 @@ bool GFX_CONTROL::set_resolution(int32_t w, int32_t h, bool fullscreen)
       fatal_error("Unable to set %dx%d resolution", int(w), int(h));
   }
 
-  if (system_control) {
-    system_control->log_level(1, "GFX_CONTROL: using driver: %s",
-                              gfx_driver && gfx_driver->ascii_name ? gfx_driver->ascii_name : "");
-    system_control->log("GFX_CONTROL: GL_VENDOR: %s", gl_text(GL_VENDOR));
-    system_control->log("GFX_CONTROL: GL_RENDERER: %s", gl_text(GL_RENDERER));
-  }
+  system_log_level(1, "GFX_CONTROL: using driver: %s",
+                   gfx_driver && gfx_driver->ascii_name ? gfx_driver->ascii_name : "");
+  system_log("GFX_CONTROL: GL_VENDOR: %s", gl_text(GL_VENDOR));
+  system_log("GFX_CONTROL: GL_RENDERER: %s", gl_text(GL_RENDERER));
   screen_width = w;
   screen_height = h;
 
