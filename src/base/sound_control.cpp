@@ -188,9 +188,7 @@ void SOUND_CONTROL::init(bool no_sound)
     // call as a no-op: the program goes on without sound either way.
     layer->init(MIXING_RATE, CHANNELS);
   }
-  char line[300];
-  std::snprintf(line, sizeof line, "SOUND_CONTROL: DRIVER = %s", layer->driver_name());
-  system_log("%s", line);
+  system_log("SOUND_CONTROL: DRIVER = %s", layer->driver_name());
 
   if (console) {
     console->add_command("mplay", cmd_mplay, true);
