@@ -691,8 +691,11 @@ void* link_wait_for_data(int limit, int* is_conn)
 {
   uint32_t start = link_time();
   for (;;) {
-    // Gathered first: a query may close lingering channels, which takes the
-    // list lock.
+    // Lingering conns are serviced once per round, before the lists are
+    // walked: servicing inside a query could close a lingering channel the
+    // walk has yet to reach.
+    link_service();
+    CALL_SCOPE scope;
     std::vector<LINK_CHANNEL*> channels;
     std::vector<LINK_CONN*> conns;
     link_lock(channel_lock);

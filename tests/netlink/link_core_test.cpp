@@ -298,6 +298,25 @@ TEST_F(LinkStatus, WaitForDataFindsTheChannelThatHoldsADatagram)
   EXPECT_EQ(is_conn, 0);
 }
 
+TEST_F(LinkStatus, WaitForDataOutlivesALingeringConnThatEndsDuringTheWalk)
+{
+  // A closed conn whose message no one acknowledges lingers on its channel;
+  // once its time is up, the first link call of the walk ends it. The walk
+  // must not query that channel afterwards (AddressSanitizer sees it).
+  LINK_CONN* c = link_open_conn(LINK_DRIVER_LOCAL_HOST, nullptr);
+  ASSERT_NE(c, nullptr);
+  ASSERT_EQ(link_connect(c, "0"), 0);
+  ASSERT_EQ(link_send_reliable(c, "x", 1), 0);
+  ASSERT_EQ(link_close_conn(c), 0);
+  ASSERT_EQ(link_reliable_lingering_count(), 1);
+  LINK_CHANNEL* quiet = link_open_channel(LINK_DRIVER_LOCAL_HOST, "33");
+  ASSERT_NE(quiet, nullptr);
+  fake_timer_advance(2001);
+  int is_conn = -1;
+  EXPECT_EQ(link_wait_for_data(0, &is_conn), nullptr);
+  EXPECT_EQ(link_reliable_lingering_count(), 0);
+}
+
 TEST_F(LinkStatus, AddressPreparationWithoutHookCopiesTheText)
 {
   char out[LINK_ADDRESS_SIZE] = "";
