@@ -18,16 +18,19 @@ LINE_RESULT read_line(FILE* f, char* buf)
   size_t n = std::strlen(buf);
   if (n > 0 && buf[n - 1] == '\n') {
     buf[--n] = 0;
-    if (n > 0 && buf[n - 1] == '\r')
-      buf[--n] = 0;
-    return LINE_OK;
+  } else {
+    // A full buffer stops fgets before it sees what follows: a line of
+    // exactly the longest length is whole when its end comes next.
+    int c = std::fgetc(f);
+    if (c != '\n' && c != EOF) {
+      while ((c = std::fgetc(f)) != EOF && c != '\n') {
+      }
+      return LINE_SKIPPED;
+    }
   }
-  if (std::feof(f))
-    return LINE_OK;
-  int c;
-  while ((c = std::fgetc(f)) != EOF && c != '\n') {
-  }
-  return LINE_SKIPPED;
+  if (n > 0 && buf[n - 1] == '\r')
+    buf[--n] = 0;
+  return LINE_OK;
 }
 
 char* trim(char* s)

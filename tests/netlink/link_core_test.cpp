@@ -514,4 +514,34 @@ TEST(LinkConfig, ReadsQueueSettingsAndSkipsOverlongLines)
   EXPECT_EQ(link_driver_by_id(LINK_DRIVER_LOCAL_HOST)->settings, nullptr);
   link_shutdown();
 }
+
+TEST(LinkConfig, LineOfExactlyTheLongestLengthIsRead)
+{
+  TEMP_DIR temp;
+  // "conn_resend_rate = 250" padded with blanks (trimmed away) to a length.
+  auto line = [](size_t length) {
+    std::string l = "conn_resend_rate = 250";
+    return l + std::string(length - l.size(), ' ');
+  };
+  struct ROW {
+    size_t length;
+    const char* end;
+    int32_t rate;  // 500: the line was skipped
+  };
+  const ROW rows[] = {
+      {1023, "\n", 250}, {1023, "", 250}, {1024, "\n", 500}, {1024, "", 500},
+  };
+  for (const ROW& r : rows) {
+    SCOPED_TRACE(std::to_string(r.length) + (*r.end ? " with its line end" : " at the end of the file"));
+    write_file("netlink.cfg", "[s]\n" + line(r.length) + r.end);
+    FILE* f = std::fopen("netlink.cfg", "r");
+    ASSERT_NE(f, nullptr);
+    LINK_DRIVER d = {};
+    EXPECT_EQ(link_reliable_load_settings(&d, f, "s"), 0);
+    std::fclose(f);
+    ASSERT_NE(d.settings, nullptr);
+    EXPECT_EQ(d.settings->resend_interval, r.rate);
+    std::free(d.settings);
+  }
+}
 }  // namespace
