@@ -7,6 +7,7 @@
 #include <cstdio>
 #include <cstring>
 
+#include "base/tfont.h"
 #include "dfedit/dfedit.h"
 
 const char* const FONT_SANS = "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf";
@@ -30,18 +31,6 @@ void set_glyph_pixel(FONT_GLYPH* g, int x, int y)
   if (x < 0 || y < 0 || x >= g->w || y >= g->h)
     return;
   g->dat[y * ((g->w + 7) / 8) + x / 8] |= 0x80 >> (x & 7);
-}
-
-// The program's texture side for a bitmap side: 0 gives 1, 1 gives 2, then
-// the next power of two from 4 on, at most 256.
-int pow2_side(int n)
-{
-  if (n <= 1)
-    return n + 1;
-  int side = 4;
-  while (side < n && side < 256)
-    side *= 2;
-  return side;
 }
 
 }  // namespace
@@ -104,40 +93,8 @@ FONT* render_mono_font(const char* ttf_file, int pixel_size, int first, int last
 
 bool font_fits_texture(FONT* font)
 {
-  if (!font || font->vtable != font_vtable_mono)
-    return false;
-  const int height = font->height;
-  int x = 0;
-  int y = 0;
-  for (FONT_MONO_DATA* r = static_cast<FONT_MONO_DATA*>(font->data); r; r = r->next) {
-    for (int c = r->begin; c < r->end; c++) {
-      x += r->glyphs[c - r->begin]->w + 1;
-      if (x > 256) {
-        x = 0;
-        y += height + 1;
-      }
-    }
-  }
-  y += height;
-  if (y > 256)
-    return false;
-  const int texture_height = pow2_side(y);
-
-  x = 0;
-  y = 0;
-  for (FONT_MONO_DATA* r = static_cast<FONT_MONO_DATA*>(font->data); r; r = r->next) {
-    for (int c = r->begin; c < r->end; c++) {
-      const int w = r->glyphs[c - r->begin]->w;
-      if (x + w > 256) {
-        x = 0;
-        y += height + 1;
-      }
-      if (y + height > texture_height)
-        return false;
-      x += w + 1;
-    }
-  }
-  return true;
+  // The game's own layout decides, so the two can never disagree.
+  return font && tfont_layout(font).error == nullptr;
 }
 
 FONT* render_texture_font(const char* ttf_file, int pixel_size)

@@ -15,9 +15,7 @@ extern const char* const FONT_MONO;
 FONT* render_mono_font(const char* ttf_file, int pixel_size, int first = 32, int last = 126);
 
 // Whether the program can lay the font's glyphs out on its 256-wide font
-// texture: glyphs side by side with one free column, rows one pixel apart,
-// in a texture whose height is a power of two up to 256. Both the pass that
-// sizes the texture and the one that places the glyphs must succeed.
+// texture.
 bool font_fits_texture(FONT* font);
 
 // The program's fonts: render_mono_font over 32..126 that also fits the font
