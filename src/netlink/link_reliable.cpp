@@ -229,13 +229,6 @@ void poll_state(STATE* s)
   }
 }
 
-void poll_conn(LINK_CONN* conn)
-{
-  STATE* s = state_of(conn);
-  if (s)
-    poll_state(s);
-}
-
 void close_state(STATE* s)
 {
   if (s->channel)
@@ -580,7 +573,7 @@ int reliable_counts(LINK_CONN* conn, int* in_count, int* out_count_result)
   STATE* s = state_of(conn);
   int in = 0, out = 0;
   if (s) {
-    poll_conn(conn);
+    poll_state(s);
     for (int i = 0; i < s->in_size; i++)
       in += s->in[i].payload ? 1 : 0;
     out = out_count(s);
@@ -591,10 +584,6 @@ int reliable_counts(LINK_CONN* conn, int* in_count, int* out_count_result)
     *out_count_result = out;
   return 0;
 }
-
-struct SETTINGS_READ {
-  LINK_CONN_SETTINGS* settings;
-};
 
 // Queue sizes are powers of two. A bound keeps a settings file from sizing
 // the queues into memory exhaustion; past it the default stays.
@@ -612,7 +601,7 @@ int32_t round_queue_size(const char* value, int32_t current)
 
 void settings_pair(const char* key, const char* value, void* context)
 {
-  LINK_CONN_SETTINGS* s = static_cast<SETTINGS_READ*>(context)->settings;
+  LINK_CONN_SETTINGS* s = static_cast<LINK_CONN_SETTINGS*>(context);
   if (std::strcmp(key, "conn_outqueue_size") == 0) {
     s->out_queue_size = round_queue_size(value, s->out_queue_size);
   } else if (std::strcmp(key, "conn_inqueue_size") == 0) {
@@ -621,11 +610,6 @@ void settings_pair(const char* key, const char* value, void* context)
     long v = std::strtol(value, nullptr, 10);
     s->resend_interval = v > 0 ? int32_t(v > 0x7FFFFFFF ? 0x7FFFFFFF : v) : DEFAULTS.resend_interval;
   }
-}
-
-int reliable_read_conn_settings(LINK_DRIVER* driver, FILE* file, const char* section)
-{
-  return link_reliable_load_settings(driver, file, section);
 }
 }  // namespace
 
@@ -639,8 +623,7 @@ int link_reliable_load_settings(LINK_DRIVER* driver, FILE* file, const char* sec
       return 1;
     *driver->settings = DEFAULTS;
   }
-  SETTINGS_READ read = {driver->settings};
-  return link_config_section(file, section, settings_pair, &read) ? 0 : 1;
+  return link_config_section(file, section, settings_pair, driver->settings) ? 0 : 1;
 }
 
 void link_forget_driver_settings(LINK_DRIVER* driver)
@@ -657,7 +640,7 @@ LINK_DRIVER link_reliable_driver = {
     nullptr, nullptr, nullptr, nullptr, nullptr, nullptr,
     reliable_open_conn, reliable_close_conn, reliable_listen, reliable_accept, reliable_connect,
     reliable_check_connect, reliable_send, reliable_receive, reliable_query, reliable_skip,
-    reliable_counts, nullptr, reliable_read_conn_settings,
+    reliable_counts, nullptr, link_reliable_load_settings,
     nullptr, 0, nullptr,
 };
 
