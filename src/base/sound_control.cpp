@@ -268,8 +268,11 @@ DYN_SAMPLE* SOUND_CONTROL::request_dynamic_sample(const char* file_name)
     if (std::strcmp(n->get_data()->name, name) == 0)
       return n->get_data();
 
+  // A base name the record can't hold whole would never match again, and
+  // every request would load the file anew.
   char path[PATH_SIZE];
-  SOUND_SAMPLE* sample = join_path(path, sample_dir, name) ? layer->sample_load(path) : nullptr;
+  bool fits = std::strlen(name) < sizeof(DYN_SAMPLE::name);
+  SOUND_SAMPLE* sample = fits && join_path(path, sample_dir, name) ? layer->sample_load(path) : nullptr;
   if (!sample) {
     system_log_level(LOG_ERROR, "SOUND_CONTROL: unable to open '%s'", name);
     return nullptr;

@@ -218,6 +218,21 @@ TEST_F(SoundControlTest, DynamicSamplesAreKeptByBaseName)
   EXPECT_EQ(control->request_dynamic_sample("Laser.wav"), nullptr);
 }
 
+TEST_F(SoundControlTest, NameTooLongToKeepIsNeverLoaded)
+{
+  const std::string name = std::string(76, 'n') + ".wav";  // 80 characters: no room for the end
+  write_file(data + "/sfx/" + name, read_file(data + "/sfx/laser.wav"));
+  start();
+  EXPECT_EQ(control->request_dynamic_sample(name.c_str()), nullptr);
+  EXPECT_EQ(control->request_dynamic_sample(name.c_str()), nullptr);
+  EXPECT_TRUE(layer.calls_of("sample_load " + data + "/sfx/n").empty());
+  const std::string kept = std::string(75, 'k') + ".wav";  // 79 characters fit
+  write_file(data + "/sfx/" + kept, read_file(data + "/sfx/laser.wav"));
+  DYN_SAMPLE* first = control->request_dynamic_sample(kept.c_str());
+  ASSERT_NE(first, nullptr);
+  EXPECT_EQ(control->request_dynamic_sample(kept.c_str()), first);
+}
+
 TEST_F(SoundControlTest, UnplayableRequestsLogAndPlayNothing)
 {
   write_file(data + "/sfx/blobch.wav", "");
