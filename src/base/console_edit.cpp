@@ -97,6 +97,9 @@ void CONSOLE::recall_line(LIST_NODE<char>* node)
 void CONSOLE::enter_line()
 {
   if (input[0]) {
+    // Recall ends here, before the oldest line (perhaps the recalled one) may
+    // go, and before the line can switch to the other history.
+    history->recall = nullptr;
     char* kept = new (std::nothrow) char[std::strlen(input) + 1];
     if (kept) {
       std::strcpy(kept, input);

@@ -29,6 +29,8 @@ std::vector<std::string> recorded;
 void cmd_note(const char* args) { recorded.push_back(args ? args : "null"); }
 // A command that replaces the line it was typed on, as the chat commands do.
 void cmd_retype(const char*) { console->set_input(std::string(100, 'r').c_str()); }
+// A command that switches to the chat line, as "message" does.
+void cmd_chat(const char*) { console->set_message_mode(true); }
 
 class ConsoleEditTest : public CONSOLE_DISPLAY_TEST {
  protected:
@@ -38,6 +40,7 @@ class ConsoleEditTest : public CONSOLE_DISPLAY_TEST {
     recorded.clear();
     console->add_command("note", cmd_note, true);
     console->add_command("retype", cmd_retype, true);
+    console->add_command("chat", cmd_chat, true);
   }
   void press(const std::vector<KEY>& keys)
   {
@@ -193,6 +196,26 @@ TEST_F(ConsoleEditTest, HistoryKeepsTheNewestForty)
   ASSERT_EQ(h.size(), 40u);
   EXPECT_EQ(h.front(), "line5");
   EXPECT_EQ(h.back(), "line44");
+}
+
+// The recalled oldest line leaves the full history as it runs, and the line
+// switches histories on the way: nothing may still point at it afterwards.
+TEST_F(ConsoleEditTest, RecalledOldestLineThatSwitchesToChatLeavesNoRecall)
+{
+  type("chat");
+  press({k_enter});
+  for (int i = 1; i < CONSOLE::MAX_HISTORY; ++i) {
+    type("line" + std::to_string(i));
+    press({k_enter});
+  }
+  for (int i = 0; i < CONSOLE::MAX_HISTORY; ++i)
+    press({k_up});
+  ASSERT_EQ(std::string(console->get_input()), "chat");
+  press({k_enter});
+  ASSERT_FALSE(console->is_message_mode());
+  press({k_up});  // reads the recall: the sanitizers see a freed node
+  EXPECT_EQ(std::string(console->get_input()), "chat");
+  EXPECT_EQ(history(0).front(), "line1");
 }
 
 TEST_F(ConsoleEditTest, OpeningLeavesMessageModeAndClosingRestoresIt)
