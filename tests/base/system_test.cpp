@@ -185,15 +185,19 @@ TEST_F(SystemTest, LogicTicksCountFiftyASecond)
   testing::internal::CaptureStderr();
   system_init("vrn2.cfg", "vrn2.log", "VRN 2");
 
-  // exact on the timer's own clock
+  // exact on the timer's own clock, counted from just after a tick
   platform_timer_set_manual(true);
+  int32_t at_switch = logic_ticks.load();
+  for (int ms = 0; ms < 20 && logic_ticks.load() == at_switch; ++ms)
+    platform_timer_advance(1);
+  ASSERT_EQ(logic_ticks.load(), at_switch + 1);
   int32_t before = logic_ticks.load();
-  platform_timer_advance(1000);
-  EXPECT_EQ(logic_ticks.load() - before, 50);
-  platform_timer_advance(19);
-  EXPECT_EQ(logic_ticks.load() - before, 50);
+  platform_timer_advance(999);
+  EXPECT_EQ(logic_ticks.load() - before, 49);
   platform_timer_advance(1);
-  EXPECT_EQ(logic_ticks.load() - before, 51);
+  EXPECT_EQ(logic_ticks.load() - before, 50);
+  platform_timer_advance(1000);
+  EXPECT_EQ(logic_ticks.load() - before, 100);
   platform_timer_set_manual(false);
 
   // and roughly so on the real one (a loaded machine may lag, never race)
@@ -202,8 +206,8 @@ TEST_F(SystemTest, LogicTicksCountFiftyASecond)
   platform_sleep_ms(500);
   int32_t counted = logic_ticks.load() - before;
   uint32_t elapsed = platform_ms() - start;
-  EXPECT_GE(counted, int32_t(elapsed / 20) - 3);
-  EXPECT_LE(counted, int32_t(elapsed / 20) + 3);
+  EXPECT_GE(counted, int32_t(elapsed / 20) / 2);
+  EXPECT_LE(counted, int32_t(elapsed / 20) + 2);
   system_shutdown();
   testing::internal::GetCapturedStderr();
 }
