@@ -48,11 +48,16 @@ void SYSTEM_CONTROL::write_line(const char* line)
 
 void SYSTEM_CONTROL::log_level(int level, const char* format, ...)
 {
-  char text[LINE_SIZE];
   va_list args;
   va_start(args, format);
-  std::vsnprintf(text, sizeof text, format, args);
+  vlog_level(level, format, args);
   va_end(args);
+}
+
+void SYSTEM_CONTROL::vlog_level(int level, const char* format, va_list args)
+{
+  char text[LINE_SIZE];
+  std::vsnprintf(text, sizeof text, format, args);
 
   const char* prefix = "";
   switch (unsigned(level)) {
@@ -87,13 +92,18 @@ void SYSTEM_CONTROL::log_level(int level, const char* format, ...)
 
 void SYSTEM_CONTROL::log(const char* format, ...)
 {
+  va_list args;
+  va_start(args, format);
+  vlog(format, args);
+  va_end(args);
+}
+
+void SYSTEM_CONTROL::vlog(const char* format, va_list args)
+{
   if (!logging_enabled)
     return;
   char text[LINE_SIZE];
-  va_list args;
-  va_start(args, format);
   std::vsnprintf(text, sizeof text, format, args);
-  va_end(args);
 
   char line[LINE_SIZE];
   compose_line(line, "", text);
@@ -107,22 +117,18 @@ void system_log_level(int level, const char* format, ...)
 {
   if (!system_control)
     return;
-  char text[LINE_SIZE];
   va_list args;
   va_start(args, format);
-  std::vsnprintf(text, sizeof text, format, args);
+  system_control->vlog_level(level, format, args);
   va_end(args);
-  system_control->log_level(level, "%s", text);
 }
 
 void system_log(const char* format, ...)
 {
   if (!system_control)
     return;
-  char text[LINE_SIZE];
   va_list args;
   va_start(args, format);
-  std::vsnprintf(text, sizeof text, format, args);
+  system_control->vlog(format, args);
   va_end(args);
-  system_control->log("%s", text);
 }

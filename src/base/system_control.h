@@ -1,4 +1,5 @@
 #pragma once
+#include <cstdarg>
 #include <cstdint>
 
 // Allegro and AllegroGL start-up, the log file, the configuration file, the
@@ -24,6 +25,8 @@ class SYSTEM_CONTROL {
   void log_level(int level, const char* format, ...) __attribute__((format(printf, 3, 4)));
   // An information line; a text that begins with a blank stays off the console.
   void log(const char* format, ...) __attribute__((format(printf, 2, 3)));
+  void vlog_level(int level, const char* format, va_list args) __attribute__((format(printf, 3, 0)));
+  void vlog(const char* format, va_list args) __attribute__((format(printf, 2, 0)));
 
   const char* get_log_file_name() const { return log_file_name; }
 
