@@ -5,37 +5,19 @@
 #include <cstdio>
 #include <string>
 
-#include "base/console.h"
-#include "base/system.h"
-#include "base/system_control.h"
-#include "support/temp_dir.h"
+#include "console_fixture.h"
 
 namespace {
 
-class LogTest : public testing::Test {
+// A started console with the system control's log routines writing to
+// "system.log" in the test's folder.
+class LogTest : public CONSOLE_TEST {
  protected:
-  void SetUp() override
-  {
-    system_control = new SYSTEM_CONTROL;  // not started: logs to "system.log"
-    console = new CONSOLE;
-    ASSERT_TRUE(console->init(800, 200));
-  }
-  void TearDown() override
-  {
-    logging_enabled = 0;
-    delete console;
-    console = nullptr;
-    delete system_control;
-    system_control = nullptr;
-  }
-
   std::string last_console_line() const
   {
     int n = console->get_line_count();
     return n ? console->get_line(n - 1) : "";
   }
-
-  TEMP_DIR dir;
 };
 
 struct LEVEL_CASE {
