@@ -26,6 +26,19 @@ void copy_text(char* dst, size_t size, const char* src)
 void on_quit_signal() { quit_flag.store(1); }
 }  // namespace
 
+void install_gl_settings()
+{
+  install_allegro_gl();
+  allegro_gl_clear_settings();
+  allegro_gl_set(AGL_Z_DEPTH, 8);
+  allegro_gl_set(AGL_DOUBLEBUFFER, 1);
+  allegro_gl_set(AGL_RENDERMETHOD, 1);
+  allegro_gl_set(AGL_COLOR_DEPTH, 32);
+  // Software GL may offer none of these: they are wishes, never demands.
+  allegro_gl_set(AGL_SUGGEST, AGL_Z_DEPTH | AGL_DOUBLEBUFFER | AGL_RENDERMETHOD);
+  allegro_gl_set(AGL_DONTCARE, AGL_COLOR_DEPTH);
+}
+
 SYSTEM_CONTROL::SYSTEM_CONTROL() : started(0), file_logging(true), allegro_started(false), netlink_started(false)
 {
   copy_text(log_file_name, sizeof log_file_name, "system.log");
@@ -66,14 +79,7 @@ void SYSTEM_CONTROL::init(const char* config_file, const char* log_file, const c
   log_level(1, "--- system init started ---");
   log_level(1, "SYSTEM_CONTROL: Allegro initialized (%s)", ALLEGRO_VERSION_STR);
 
-  install_allegro_gl();
-  allegro_gl_clear_settings();
-  allegro_gl_set(AGL_Z_DEPTH, 8);
-  allegro_gl_set(AGL_DOUBLEBUFFER, 1);
-  allegro_gl_set(AGL_RENDERMETHOD, 1);
-  allegro_gl_set(AGL_COLOR_DEPTH, 32);
-  allegro_gl_set(AGL_SUGGEST, AGL_Z_DEPTH | AGL_DOUBLEBUFFER | AGL_RENDERMETHOD);
-  allegro_gl_set(AGL_DONTCARE, AGL_COLOR_DEPTH);
+  install_gl_settings();
   log_level(1, "SYSTEM_CONTROL: AllegGL installed (%s)", AGL_VERSION_STR);
 
   set_window_title(title ? title : "");

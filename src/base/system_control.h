@@ -47,3 +47,6 @@ class SYSTEM_CONTROL {
 // runs after the system control has gone.
 void system_log_level(int level, const char* format, ...) __attribute__((format(printf, 2, 3)));
 void system_log(const char* format, ...) __attribute__((format(printf, 1, 2)));
+
+// AllegroGL installed with the settings of every video mode the program sets.
+void install_gl_settings();

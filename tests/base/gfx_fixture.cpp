@@ -82,14 +82,7 @@ void GFX_GL_TEST::SetUp()
   setenv("LIBGL_ALWAYS_SOFTWARE", "1", 1);
   ASSERT_EQ(platform_start_allegro(false), 0);
   init_trig_tables();
-  install_allegro_gl();
-  allegro_gl_clear_settings();
-  allegro_gl_set(AGL_Z_DEPTH, 8);
-  allegro_gl_set(AGL_DOUBLEBUFFER, 1);
-  allegro_gl_set(AGL_RENDERMETHOD, 1);
-  allegro_gl_set(AGL_COLOR_DEPTH, 32);
-  allegro_gl_set(AGL_SUGGEST, AGL_Z_DEPTH | AGL_DOUBLEBUFFER | AGL_RENDERMETHOD);
-  allegro_gl_set(AGL_DONTCARE, AGL_COLOR_DEPTH);
+  install_gl_settings();
   system_control = new SYSTEM_CONTROL;
   event_control = new EVENT_CONTROL;
   gfx_control = new GFX_CONTROL;
