@@ -14,6 +14,7 @@
 #include "base/system_control.h"
 #include "platform/allegro_start.h"
 #include "support/temp_dir.h"
+#include "system_controls_fixture.h"
 
 // A console as the program has it on an 800 by 600 screen, without a display:
 // Allegro without a system driver, its built-in 8 by 8 font as the console
@@ -24,6 +25,13 @@ class CONSOLE_DISPLAY_TEST : public testing::Test {
   void SetUp() override
   {
     ASSERT_EQ(platform_start_allegro(true), 0);
+    start(nullptr);
+    ASSERT_EQ(console->get_line_height(), 8);
+  }
+  // Once Allegro runs: the controls and a started console with the given font
+  // (Allegro's built-in one for null).
+  void start(FONT* console_font)
+  {
     system_control = new SYSTEM_CONTROL;  // not started: logs to "system.log"
     event_control = new EVENT_CONTROL;
     gfx_control = new GFX_CONTROL;
@@ -32,20 +40,11 @@ class CONSOLE_DISPLAY_TEST : public testing::Test {
     ASSERT_TRUE(console->init(800, 200));
     screen_width = 800;
     screen_height = 600;
-    console->set_font(font);
-    ASSERT_EQ(console->get_line_height(), 8);
+    console->set_font(console_font ? console_font : font);
   }
   void TearDown() override
   {
-    delete console;
-    console = nullptr;
-    delete gfx_control;
-    gfx_control = nullptr;
-    delete event_control;
-    event_control = nullptr;
-    delete system_control;
-    system_control = nullptr;
-    logging_enabled = 0;
+    delete_test_controls();
     screen_width = screen_height = -1;
     allegro_exit();
   }

@@ -22,15 +22,7 @@ class ConsoleNarrowFontTest : public CONSOLE_DISPLAY_TEST {
   {
     ASSERT_EQ(platform_start_allegro(true), 0);
     narrow = make_mono_font(32, std::vector<int>(95, 1), 8);
-    system_control = new SYSTEM_CONTROL;
-    event_control = new EVENT_CONTROL;
-    gfx_control = new GFX_CONTROL;
-    gfx_control->init();
-    console = new CONSOLE;
-    ASSERT_TRUE(console->init(800, 200));
-    screen_width = 800;
-    screen_height = 600;
-    console->set_font(narrow);
+    start(narrow);
   }
   void TearDown() override
   {

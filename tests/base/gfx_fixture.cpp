@@ -14,6 +14,7 @@
 #include "base/system.h"
 #include "base/system_control.h"
 #include "platform/allegro_start.h"
+#include "system_controls_fixture.h"
 
 void GFX_HEADLESS_TEST::SetUp()
 {
@@ -95,15 +96,7 @@ void GFX_GL_TEST::SetUp()
 
 void GFX_GL_TEST::TearDown()
 {
-  delete console;
-  console = nullptr;
-  delete gfx_control;
-  gfx_control = nullptr;
-  delete event_control;
-  event_control = nullptr;
-  delete system_control;
-  system_control = nullptr;
-  logging_enabled = 0;
+  delete_test_controls();
   d_fullscreen = current_fullscreen = 0;
   d_showfps = 1;
   screenshot_pending = 0;
