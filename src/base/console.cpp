@@ -45,33 +45,33 @@ CONSOLE::~CONSOLE()
   // From here on nothing reaches the scroll-back: the lines below only go to
   // the log file.
   initialised = false;
-  system_log_level(1, "CONSOLE: shutting down...");
+  system_log_level(LOG_LEVEL_INFO, "CONSOLE: shutting down...");
   shutdown_display();
   free_all(aliases);
-  system_log_level(1, "CONSOLE: aliases destroyed");
+  system_log_level(LOG_LEVEL_INFO, "CONSOLE: aliases destroyed");
   free_all(commands);
-  system_log_level(1, "CONSOLE: commands destroyed");
+  system_log_level(LOG_LEVEL_INFO, "CONSOLE: commands destroyed");
   free_all(vars);
-  system_log_level(1, "CONSOLE: variables destroyed");
+  system_log_level(LOG_LEVEL_INFO, "CONSOLE: variables destroyed");
   for (LIST_NODE<char>* n = lines.first(); n; n = n->next)
     delete[] n->get_data();
   lines.clear();
   if (system_control) {
-    system_control->log_level(1, "CONSOLE: data destroyed");
-    system_control->log_level(1, "CONSOLE: shutdown complete");
+    system_control->log_level(LOG_LEVEL_INFO, "CONSOLE: data destroyed");
+    system_control->log_level(LOG_LEVEL_INFO, "CONSOLE: shutdown complete");
   }
 }
 
 bool CONSOLE::init(int w, int h)
 {
-  system_log_level(1, "CONSOLE: startup");
+  system_log_level(LOG_LEVEL_INFO, "CONSOLE: startup");
   width = int16_t(w);
   height = int16_t(h);
-  system_log_level(1, "CONSOLE: all lists created");
+  system_log_level(LOG_LEVEL_INFO, "CONSOLE: all lists created");
   init_display();
   console_register_builtins(this);
   initialised = true;
-  system_log_level(1, "CONSOLE: startup complete");
+  system_log_level(LOG_LEVEL_INFO, "CONSOLE: startup complete");
   return true;
 }
 
@@ -99,7 +99,7 @@ bool CONSOLE::add_var(const char* name, void* value, uint16_t type, int size, CO
   CONSOLE_VAR* var = new (std::nothrow) CONSOLE_VAR;
   if (!var || !vars.append(var)) {
     delete var;
-    system_log_level(2, "CONSOLE: unable to create new handle");
+    system_log_level(LOG_LEVEL_ERROR, "CONSOLE: unable to create new handle");
     return false;
   }
   std::memcpy(var->name, cut, sizeof cut);
@@ -107,7 +107,7 @@ bool CONSOLE::add_var(const char* name, void* value, uint16_t type, int size, CO
   var->type = type;
   var->size = int16_t(size);
   var->on_change = on_change;
-  system_log_level(1, log_format, var->name);
+  system_log_level(LOG_LEVEL_INFO, log_format, var->name);
   return true;
 }
 
@@ -172,13 +172,13 @@ bool CONSOLE::add_command(const char* name, CONSOLE_COMMAND_FN handler, bool lis
   CONSOLE_COMMAND* cmd = new (std::nothrow) CONSOLE_COMMAND;
   if (!cmd || !commands.append(cmd)) {
     delete cmd;
-    system_log_level(2, "CONSOLE: unable to create new handle");
+    system_log_level(LOG_LEVEL_ERROR, "CONSOLE: unable to create new handle");
     return false;
   }
   std::memcpy(cmd->name, cut, sizeof cut);
   cmd->handler = handler;
   cmd->listed = listed ? 1 : 0;
-  system_log_level(1, "CONSOLE: command created ('%s')", cmd->name);
+  system_log_level(LOG_LEVEL_INFO, "CONSOLE: command created ('%s')", cmd->name);
   return true;
 }
 
@@ -190,7 +190,7 @@ bool CONSOLE::add_alias(const char* name, const char* command)
   CONSOLE_ALIAS* alias = new (std::nothrow) CONSOLE_ALIAS;
   if (!alias || !aliases.append(alias)) {
     delete alias;
-    system_log_level(2, "CONSOLE: unable to create new handle for alias");
+    system_log_level(LOG_LEVEL_ERROR, "CONSOLE: unable to create new handle for alias");
     return false;
   }
   std::memcpy(alias->name, cut, sizeof cut);
@@ -203,7 +203,7 @@ bool CONSOLE::remove_alias(const char* name)
   for (LIST_NODE<CONSOLE_ALIAS>* n = aliases.first(); n; n = n->next) {
     CONSOLE_ALIAS* alias = n->get_data();
     if (name && std::strcmp(alias->name, name) == 0) {
-      system_log_level(1, "CONSOLE: alias removed ('%s')", alias->name);
+      system_log_level(LOG_LEVEL_INFO, "CONSOLE: alias removed ('%s')", alias->name);
       aliases.remove(n);
       delete alias;
       return true;

@@ -23,8 +23,6 @@ DATAFILE* console_datafile = nullptr;
 
 namespace {
 
-constexpr int LOG_INFO = 1;
-constexpr int LOG_ERROR = 2;
 constexpr char PROMPT = '>';
 constexpr char CURSOR = '_';
 // Where the chat line stands while the panel is closed.
@@ -81,7 +79,7 @@ void CONSOLE::init_display()
     fatal_error("CONSOLE:init(): out of memory");
   if (event_control)
     event_control->register_list(system_queue);
-  system_log_level(LOG_INFO, "CONSOLE: system event list created and registered");
+  system_log_level(LOG_LEVEL_INFO, "CONSOLE: system event list created and registered");
   input_queue = new (std::nothrow) EVENT_LIST;
   if (!input_queue)
     fatal_error("CONSOLE: unable to create input event list");
@@ -105,14 +103,14 @@ void CONSOLE::shutdown_display()
       event_control->unregister_list(system_queue);
     delete system_queue;
     system_queue = nullptr;
-    system_log_level(LOG_INFO, "CONSOLE: system event list unregistered and deleted");
+    system_log_level(LOG_LEVEL_INFO, "CONSOLE: system event list unregistered and deleted");
   }
   if (input_queue) {
     if (input_control)
       input_control->remove_receiver(input_queue);
     delete input_queue;
     input_queue = nullptr;
-    system_log_level(LOG_INFO, "CONSOLE: input event list unregistered and deleted");
+    system_log_level(LOG_LEVEL_INFO, "CONSOLE: input event list unregistered and deleted");
   }
   for (HISTORY& h : histories) {
     for (LIST_NODE<char>* n = h.lines.first(); n; n = n->next)
@@ -120,7 +118,7 @@ void CONSOLE::shutdown_display()
     h.lines.clear();
     h.recall = nullptr;
   }
-  system_log_level(LOG_INFO, "CONSOLE: history destroyed");
+  system_log_level(LOG_LEVEL_INFO, "CONSOLE: history destroyed");
 }
 
 void CONSOLE::load_graphics()
@@ -130,7 +128,7 @@ void CONSOLE::load_graphics()
   console_datafile = load_datafile(path);
   if (!console_datafile)
     fatal_error("CONSOLE: unable to open '%s'", path);
-  system_log_level(LOG_INFO, "CONSOLE: gfx data loaded from '%s'", path);
+  system_log_level(LOG_LEVEL_INFO, "CONSOLE: gfx data loaded from '%s'", path);
   FONT* f = static_cast<FONT*>(datafile_object("CONSOLE_FONT", DAT_FONT, path));
   BITMAP* back = static_cast<BITMAP*>(datafile_object("CONSOLE_BACK", DAT_BITMAP, path));
   BITMAP* back2 = static_cast<BITMAP*>(datafile_object("CONSOLE_BACK2", DAT_BITMAP, path));
@@ -148,7 +146,7 @@ void CONSOLE::set_font(FONT* f)
   if (!font && gfx_control)
     font = gfx_control->create_font(f);
   if (!font) {
-    system_log_level(LOG_ERROR, "CONSOLE: unable to setup font");
+    system_log_level(LOG_LEVEL_ERROR, "CONSOLE: unable to setup font");
     return;
   }
   line_height = int16_t(font->get_height());

@@ -268,10 +268,10 @@ bool CONSOLE::exec(const char* file)
   }
   FILE* f = std::fopen(file, "rb");
   if (!f) {
-    system_log_level(1, "unable to execute <%s>", file);
+    system_log_level(LOG_LEVEL_INFO, "unable to execute <%s>", file);
     return false;
   }
-  system_log_level(1, "executing '%s'...", file);
+  system_log_level(LOG_LEVEL_INFO, "executing '%s'...", file);
 
   ++nesting;
   // A piece ends at a line end or after 199 characters; CR, LF, CR LF and

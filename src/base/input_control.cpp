@@ -19,9 +19,6 @@ static_assert(INPUT_CONTROL::KEY_STATES == KEY_MAX, "one key state per scancode"
 
 namespace {
 
-constexpr int LOG_INFO = 1;
-constexpr int LOG_ERROR = 2;
-constexpr int LOG_WARNING = 3;
 
 // The library's key buffer holds 64 keys; more in one tick wait for the next.
 constexpr int MAX_TYPED_PER_TICK = 64;
@@ -122,30 +119,30 @@ void INPUT_CONTROL::register_commands()
 void INPUT_CONTROL::init()
 {
   if (started) {
-    system_log_level(LOG_WARNING, "INPUT_CONTROL: already initialized");
+    system_log_level(LOG_LEVEL_WARNING, "INPUT_CONTROL: already initialized");
     return;
   }
   input_receiver = new (std::nothrow) LIST<EVENT_LIST>;
   if (!input_receiver)
     fatal_error("INPUT_CONTROL: unable to create 'input_receiver'");
-  system_log_level(LOG_INFO, "INPUT_CONTROL: input_receiver list created");
+  system_log_level(LOG_LEVEL_INFO, "INPUT_CONTROL: input_receiver list created");
   std::memset(bindings, 0, sizeof bindings);
-  system_log_level(LOG_INFO, "INPUT_CONTROL: startup complete");
+  system_log_level(LOG_LEVEL_INFO, "INPUT_CONTROL: startup complete");
   started = 1;
 }
 
 void INPUT_CONTROL::shutdown()
 {
   if (!started) {
-    system_log_level(LOG_WARNING, "INPUT_CONTROL: cannot shutdown - not initialized");
+    system_log_level(LOG_LEVEL_WARNING, "INPUT_CONTROL: cannot shutdown - not initialized");
     return;
   }
-  system_log_level(LOG_INFO, "INPUT_CONTROL: shutting down...");
+  system_log_level(LOG_LEVEL_INFO, "INPUT_CONTROL: shutting down...");
   started = 0;
   delete input_receiver;
   input_receiver = nullptr;
-  system_log_level(LOG_INFO, "INPUT_CONTROL: input_receiver list deleted");
-  system_log_level(LOG_INFO, "INPUT_CONTROL: shutdown complete");
+  system_log_level(LOG_LEVEL_INFO, "INPUT_CONTROL: input_receiver list deleted");
+  system_log_level(LOG_LEVEL_INFO, "INPUT_CONTROL: shutdown complete");
 }
 
 void INPUT_CONTROL::hook_mouse()
@@ -403,7 +400,7 @@ void INPUT_CONTROL::bind(const char* args)
                  std::strcmp(b.name, next.name) != 0;
   b = next;
   if (differs)
-    system_log_level(LOG_INFO, "INPUT_CONTROL: key <%s> bound to <%s %s>", key, word, rest);
+    system_log_level(LOG_LEVEL_INFO, "INPUT_CONTROL: key <%s> bound to <%s %s>", key, word, rest);
   delete[] word;
   delete[] key;
 }
@@ -439,6 +436,6 @@ bool INPUT_CONTROL::write_bindings(const char* file)
       ok = false;
   }
   if (!ok)
-    system_log_level(LOG_ERROR, "INPUT_CONTROL: unable to write binding config to <%s>", file ? file : "");
+    system_log_level(LOG_LEVEL_ERROR, "INPUT_CONTROL: unable to write binding config to <%s>", file ? file : "");
   return ok;
 }

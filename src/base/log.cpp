@@ -62,14 +62,14 @@ void SYSTEM_CONTROL::vlog_level(int level, const char* format, va_list args)
   const char* prefix = "";
   switch (unsigned(level)) {
     case 0:
-    case 1:
+    case LOG_LEVEL_INFO:
       if (!logging_enabled)
         return;
       break;
-    case 2:
+    case LOG_LEVEL_ERROR:
       prefix = "! ERROR: ";
       break;
-    case 3:
+    case LOG_LEVEL_WARNING:
       prefix = "! WARNING: ";
       break;
     default:
@@ -82,7 +82,7 @@ void SYSTEM_CONTROL::vlog_level(int level, const char* format, va_list args)
     write_line(line);
   strip_line_feed(line);
   if (console) {
-    if (unsigned(level) == 2) {
+    if (unsigned(level) == LOG_LEVEL_ERROR) {
       console->set_message(line);
       console->set_message_time(250);
     }

@@ -28,11 +28,8 @@ const char* const fixed_files[FIXED_SAMPLE_COUNT] = {"disk_out.wav", "button12.w
 // commands act on it.
 SOUND_CONTROL* registered = nullptr;
 
-constexpr int LOG_INFO = 0;
-constexpr int LOG_ERROR = 2;
-constexpr int LOG_WARNING = 3;
 
-void layer_log(const char* line) { system_log_level(LOG_ERROR, "%s", line); }
+void layer_log(const char* line) { system_log_level(LOG_LEVEL_ERROR, "%s", line); }
 
 // "dir/name" into path; false when it doesn't fit, which callers report as
 // the file being unreadable rather than open a cut path.
@@ -162,9 +159,9 @@ SOUND_CONTROL::~SOUND_CONTROL()
 void SOUND_CONTROL::init(bool no_sound)
 {
   set_dir(sample_dir, "sfx");
-  system_log_level(LOG_INFO, "SOUND_CONTROL: sample directory set to '%s'", sample_dir);
+  system_log_level(LOG_LEVEL_INFO, "SOUND_CONTROL: sample directory set to '%s'", sample_dir);
   set_dir(music_dir, "music");
-  system_log_level(LOG_INFO, "SOUND_CONTROL: music directory set to '%s'", music_dir);
+  system_log_level(LOG_LEVEL_INFO, "SOUND_CONTROL: music directory set to '%s'", music_dir);
 
   registered = this;
   if (console) {
@@ -178,10 +175,10 @@ void SOUND_CONTROL::init(bool no_sound)
     system_log("SOUND_CONTROL: sound disabled");
   }
   if (layer->init(MIXING_RATE, CHANNELS)) {
-    system_log_level(LOG_INFO, "SOUND_CONTROL: sound layer initialized");
+    system_log_level(LOG_LEVEL_INFO, "SOUND_CONTROL: sound layer initialized");
   } else {
     layer->close();
-    system_log_level(LOG_ERROR, "SOUND_CONTROL: sound layer init failed");
+    system_log_level(LOG_LEVEL_ERROR, "SOUND_CONTROL: sound layer init failed");
     system_log("SOUND_CONTROL: sound disabled");
     layer->set_silent();
     // A silent layer can't fail, and one that did would still take every
@@ -197,48 +194,48 @@ void SOUND_CONTROL::init(bool no_sound)
   }
 
   started = 1;
-  system_log_level(LOG_INFO, "SOUND_CONTROL: startup complete");
+  system_log_level(LOG_LEVEL_INFO, "SOUND_CONTROL: startup complete");
 }
 
 void SOUND_CONTROL::load_samples()
 {
   if (!started) {
-    system_log_level(LOG_ERROR, "SOUND_CONTROL: can't load samples - not initialized");
+    system_log_level(LOG_LEVEL_ERROR, "SOUND_CONTROL: can't load samples - not initialized");
     return;
   }
   if (samples_loaded) {
-    system_log_level(LOG_WARNING, "SOUND_CONTROL: can't load samples - already loaded");
+    system_log_level(LOG_LEVEL_WARNING, "SOUND_CONTROL: can't load samples - already loaded");
     return;
   }
-  system_log_level(LOG_INFO, "SOUND_CONTROL: attempting to load samples");
+  system_log_level(LOG_LEVEL_INFO, "SOUND_CONTROL: attempting to load samples");
   for (int i = 0; i < FIXED_SAMPLE_COUNT; ++i) {
     char path[PATH_SIZE];
     fixed[i] = join_path(path, sample_dir, fixed_files[i]) ? layer->sample_load(path) : nullptr;
     if (fixed[i])
-      system_log_level(LOG_INFO, "SOUND_CONTROL: sample '%s' loaded", fixed_files[i]);
+      system_log_level(LOG_LEVEL_INFO, "SOUND_CONTROL: sample '%s' loaded", fixed_files[i]);
     else
-      system_log_level(LOG_ERROR, "SOUND_CONTROL: unable to open '%s'", fixed_files[i]);
+      system_log_level(LOG_LEVEL_ERROR, "SOUND_CONTROL: unable to open '%s'", fixed_files[i]);
   }
   samples_loaded = 1;
-  system_log_level(LOG_INFO, "SOUND_CONTROL: samples loaded");
+  system_log_level(LOG_LEVEL_INFO, "SOUND_CONTROL: samples loaded");
 }
 
 void SOUND_CONTROL::unload_samples()
 {
   if (!started) {
-    system_log_level(LOG_ERROR, "SOUND_CONTROL: can't unload samples - not initialized");
+    system_log_level(LOG_LEVEL_ERROR, "SOUND_CONTROL: can't unload samples - not initialized");
     return;
   }
   if (!samples_loaded) {
-    system_log_level(LOG_WARNING, "SOUND_CONTROL: can't unload samples - samples not loaded");
+    system_log_level(LOG_LEVEL_WARNING, "SOUND_CONTROL: can't unload samples - samples not loaded");
     return;
   }
-  system_log_level(LOG_INFO, "SOUND_CONTROL: unloading samples");
+  system_log_level(LOG_LEVEL_INFO, "SOUND_CONTROL: unloading samples");
   for (int i = 0; i < FIXED_SAMPLE_COUNT; ++i) {
     if (!fixed[i])
       continue;
     layer->sample_free(fixed[i]);
-    system_log_level(LOG_INFO, "SOUND_CONTROL: sample '%s' unloaded", fixed_files[i]);
+    system_log_level(LOG_LEVEL_INFO, "SOUND_CONTROL: sample '%s' unloaded", fixed_files[i]);
     fixed[i] = nullptr;
   }
   samples_loaded = 0;
@@ -248,15 +245,15 @@ void SOUND_CONTROL::shutdown()
 {
   if (!started)
     return;
-  system_log_level(LOG_INFO, "SOUND_CONTROL: shutting down...");
+  system_log_level(LOG_LEVEL_INFO, "SOUND_CONTROL: shutting down...");
   stop_music();
   if (samples_loaded)
     unload_samples();
   remove_dynamic_samples();
   layer->close();
-  system_log_level(LOG_INFO, "SOUND_CONTROL: sound layer closed");
+  system_log_level(LOG_LEVEL_INFO, "SOUND_CONTROL: sound layer closed");
   started = 0;
-  system_log_level(LOG_INFO, "SOUND_CONTROL: shutdown complete");
+  system_log_level(LOG_LEVEL_INFO, "SOUND_CONTROL: shutdown complete");
 }
 
 DYN_SAMPLE* SOUND_CONTROL::request_dynamic_sample(const char* file_name)
@@ -274,15 +271,15 @@ DYN_SAMPLE* SOUND_CONTROL::request_dynamic_sample(const char* file_name)
   bool fits = std::strlen(name) < sizeof(DYN_SAMPLE::name);
   SOUND_SAMPLE* sample = fits && join_path(path, sample_dir, name) ? layer->sample_load(path) : nullptr;
   if (!sample) {
-    system_log_level(LOG_ERROR, "SOUND_CONTROL: unable to open '%s'", name);
+    system_log_level(LOG_LEVEL_ERROR, "SOUND_CONTROL: unable to open '%s'", name);
     return nullptr;
   }
-  system_log_level(LOG_INFO, "SOUND_CONTROL: sample '%s' loaded", name);
+  system_log_level(LOG_LEVEL_INFO, "SOUND_CONTROL: sample '%s' loaded", name);
   DYN_SAMPLE* dyn = new (std::nothrow) DYN_SAMPLE;
   if (!dyn || !dynamic.append(dyn)) {
     delete dyn;
     layer->sample_free(sample);
-    system_log_level(LOG_ERROR, "SOUND_CONTROL:request_dynamic_sample: unable to alloc memory");
+    system_log_level(LOG_LEVEL_ERROR, "SOUND_CONTROL:request_dynamic_sample: unable to alloc memory");
     return nullptr;
   }
   dyn->sample = sample;
@@ -293,11 +290,11 @@ DYN_SAMPLE* SOUND_CONTROL::request_dynamic_sample(const char* file_name)
 
 void SOUND_CONTROL::remove_dynamic_samples()
 {
-  system_log_level(LOG_INFO, "SOUND_CONTROL: removing dynamic samples");
+  system_log_level(LOG_LEVEL_INFO, "SOUND_CONTROL: removing dynamic samples");
   for (LIST_NODE<DYN_SAMPLE>* n = dynamic.first(); n; n = n->next) {
     DYN_SAMPLE* dyn = n->get_data();
     layer->sample_free(dyn->sample);
-    system_log_level(LOG_INFO, "SOUND_CONTROL: sample '%s' unloaded", dyn->name);
+    system_log_level(LOG_LEVEL_INFO, "SOUND_CONTROL: sample '%s' unloaded", dyn->name);
     delete dyn;
   }
   dynamic.clear();
@@ -306,11 +303,11 @@ void SOUND_CONTROL::remove_dynamic_samples()
 void SOUND_CONTROL::play_sample(int32_t index, int32_t volume, bool merged)
 {
   if (index < 0 || index >= FIXED_SAMPLE_COUNT) {
-    system_log_level(LOG_ERROR, "SOUND_CONTROL: invalid sample index %d", index);
+    system_log_level(LOG_LEVEL_ERROR, "SOUND_CONTROL: invalid sample index %d", index);
     return;
   }
   if (!fixed[index]) {
-    system_log_level(LOG_ERROR, "SOUND_CONTROL: couldn't play sample '%s' - not loaded", fixed_files[index]);
+    system_log_level(LOG_LEVEL_ERROR, "SOUND_CONTROL: couldn't play sample '%s' - not loaded", fixed_files[index]);
     return;
   }
   if (merged) {
@@ -318,7 +315,7 @@ void SOUND_CONTROL::play_sample(int32_t index, int32_t volume, bool merged)
     return;
   }
   if (layer->play_sound(fixed[index]) == -1)
-    system_log_level(LOG_ERROR, "SOUND_CONTROL: sound layer was unable to play sample '%s'", fixed_files[index]);
+    system_log_level(LOG_LEVEL_ERROR, "SOUND_CONTROL: sound layer was unable to play sample '%s'", fixed_files[index]);
 }
 
 void SOUND_CONTROL::play(int32_t index) { play_sample(index, sfx_volume, false); }
@@ -328,7 +325,7 @@ void SOUND_CONTROL::play_dynamic(DYN_SAMPLE* dyn, int32_t volume, bool merged)
   if (!dyn)
     return;
   if (!dyn->sample) {
-    system_log_level(LOG_ERROR, "SOUND_CONTROL: couldn't play sample '%s' - not loaded", dyn->name);
+    system_log_level(LOG_LEVEL_ERROR, "SOUND_CONTROL: couldn't play sample '%s' - not loaded", dyn->name);
     return;
   }
   if (merged) {
@@ -337,7 +334,7 @@ void SOUND_CONTROL::play_dynamic(DYN_SAMPLE* dyn, int32_t volume, bool merged)
   }
   layer->sample_set_volume(dyn->sample, volume);
   if (layer->play_sound(dyn->sample) == -1)
-    system_log_level(LOG_ERROR, "SOUND_CONTROL: sound layer was unable to play sample '%s'", dyn->name);
+    system_log_level(LOG_LEVEL_ERROR, "SOUND_CONTROL: sound layer was unable to play sample '%s'", dyn->name);
 }
 
 void SOUND_CONTROL::update()
@@ -363,23 +360,23 @@ bool SOUND_CONTROL::play_music(const char* name)
     return false;
   char path[PATH_SIZE];
   if (!join_path(path, music_dir, name) || !is_regular_file(path)) {
-    system_log_level(LOG_ERROR, "SOUND_CONTROL: '%s' does not exist", name);
+    system_log_level(LOG_LEVEL_ERROR, "SOUND_CONTROL: '%s' does not exist", name);
     return false;
   }
   stop_music();
   module = layer->music_load(path);
   if (!module) {
-    system_log_level(LOG_ERROR, "SOUND_CONTROL: unable to open '%s'", name);
+    system_log_level(LOG_LEVEL_ERROR, "SOUND_CONTROL: unable to open '%s'", name);
     return false;
   }
   if (!layer->music_play(module)) {
-    system_log_level(LOG_ERROR, "SOUND_CONTROL: unable to play '%s'", name);
+    system_log_level(LOG_LEVEL_ERROR, "SOUND_CONTROL: unable to play '%s'", name);
     layer->music_free(module);
     module = nullptr;
     return false;
   }
   set_music_volume(music_volume);
-  system_log_level(LOG_INFO, "SOUND_CONTROL: now playing '%s'", name);
+  system_log_level(LOG_LEVEL_INFO, "SOUND_CONTROL: now playing '%s'", name);
   return true;
 }
 
@@ -388,7 +385,7 @@ void SOUND_CONTROL::stop_music()
   if (!module)
     return;
   layer->music_stop(module);
-  system_log_level(LOG_INFO, "SOUND_CONTROL: music stopped");
+  system_log_level(LOG_LEVEL_INFO, "SOUND_CONTROL: music stopped");
   layer->music_free(module);
   module = nullptr;
 }

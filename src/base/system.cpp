@@ -87,14 +87,14 @@ void system_init(const char* config_file, const char* log_file, const char* titl
   if (quick_start)
     set_display_switch_mode(SWITCH_BACKGROUND);
 
-  system_control->log_level(1, "--- system init complete ---");
+  system_control->log_level(LOG_LEVEL_INFO, "--- system init complete ---");
 }
 
 void system_shutdown()
 {
   if (system_control) {
-    system_control->log_level(1, "%s", "");
-    system_control->log_level(1, "--- system shutdown started ---");
+    system_control->log_level(LOG_LEVEL_INFO, "%s", "");
+    system_control->log_level(LOG_LEVEL_INFO, "--- system shutdown started ---");
   }
   platform_timer_remove(tick_callback);
 
@@ -137,7 +137,7 @@ void fatal_error(const char* format, ...)
   }
 
   if (format) {
-    system_log_level(2, "%s", text);
+    system_log_level(LOG_LEVEL_ERROR, "%s", text);
     if (screen_width > 0 && gfx_control)
       gfx_control->set_resolution(0, 0, false);
     platform_show_fatal(text, quick_start != 0);

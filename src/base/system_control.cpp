@@ -76,39 +76,39 @@ void SYSTEM_CONTROL::init(const char* config_file, const char* log_file, const c
     file_logging = false;
   }
 
-  log_level(1, "--- system init started ---");
-  log_level(1, "SYSTEM_CONTROL: Allegro initialized (%s)", ALLEGRO_VERSION_STR);
+  log_level(LOG_LEVEL_INFO, "--- system init started ---");
+  log_level(LOG_LEVEL_INFO, "SYSTEM_CONTROL: Allegro initialized (%s)", ALLEGRO_VERSION_STR);
 
   install_gl_settings();
-  log_level(1, "SYSTEM_CONTROL: AllegGL installed (%s)", AGL_VERSION_STR);
+  log_level(LOG_LEVEL_INFO, "SYSTEM_CONTROL: AllegGL installed (%s)", AGL_VERSION_STR);
 
   set_window_title(title ? title : "");
-  log_level(1, "SYSTEM_CONTROL: window title set to '%s'", title ? title : "");
+  log_level(LOG_LEVEL_INFO, "SYSTEM_CONTROL: window title set to '%s'", title ? title : "");
 
   const char* config = config_file ? config_file : "system.cfg";
   set_config_file(config);
-  log_level(1, "SYSTEM_CONTROL: config file is '%s'", config);
+  log_level(LOG_LEVEL_INFO, "SYSTEM_CONTROL: config file is '%s'", config);
 
   if (platform_timer_start() < 0)
     fatal_error("%sunable to initialize timers", CRITICAL);
-  log_level(1, "SYSTEM_CONTROL: timer system initialized");
+  log_level(LOG_LEVEL_INFO, "SYSTEM_CONTROL: timer system initialized");
 
   if (quick_start) {
     // The dedicated server runs where there may be no display and no terminal.
-    log_level(1, "SYSTEM_CONTROL: dedicated server: keyboard, mouse and joystick not installed");
+    log_level(LOG_LEVEL_INFO, "SYSTEM_CONTROL: dedicated server: keyboard, mouse and joystick not installed");
     platform_headless_colour_setup(COLORCONV_EXPAND_256 | COLORCONV_EXPAND_HI_TO_TRUE |
                                    COLORCONV_REDUCE_TRUE_TO_HI);
     platform_install_quit_signals(on_quit_signal);
   } else {
     if (install_keyboard() < 0)
       fatal_error("%sunable to initialize keyboard handler", CRITICAL);
-    log_level(1, "SYSTEM_CONTROL: keyboard handler initialized");
+    log_level(LOG_LEVEL_INFO, "SYSTEM_CONTROL: keyboard handler initialized");
     if (install_mouse() < 0)
       fatal_error("%sunable to install mouse handler", CRITICAL);
-    log_level(1, "SYSTEM_CONTROL: mouse handler initialized");
+    log_level(LOG_LEVEL_INFO, "SYSTEM_CONTROL: mouse handler initialized");
     if (install_joystick(JOY_TYPE_AUTODETECT) < 0)
       fatal_error("%sunable to install joystick handler", CRITICAL);
-    log_level(1, "SYSTEM_CONTROL: joystick handler initialized");
+    log_level(LOG_LEVEL_INFO, "SYSTEM_CONTROL: joystick handler initialized");
   }
 
   if (!system_start_netlink(this))
@@ -118,26 +118,26 @@ void SYSTEM_CONTROL::init(const char* config_file, const char* log_file, const c
   copy_text(data_dir, sizeof data_dir, get_config_string("DATA", "PATH", "./"));
   set_config_string("DATA", "PATH", data_dir);
   flush_config_file();
-  log_level(1, "SYSTEM_CONTROL: data directory set to '%s'", data_dir);
+  log_level(LOG_LEVEL_INFO, "SYSTEM_CONTROL: data directory set to '%s'", data_dir);
 
   std::srand(unsigned(std::time(nullptr)));
 
   started = 1;
-  log_level(0, "SYSTEM_CONTROL: startup complete");
+  log_level(LOG_LEVEL_INFO, "SYSTEM_CONTROL: startup complete");
 }
 
 void SYSTEM_CONTROL::shutdown()
 {
   if (started) {
-    log_level(1, "SYSTEM_CONTROL: shutting down...");
-    log_level(1, "SYSTEM_CONTROL: shutdown netlink");
+    log_level(LOG_LEVEL_INFO, "SYSTEM_CONTROL: shutting down...");
+    log_level(LOG_LEVEL_INFO, "SYSTEM_CONTROL: shutdown netlink");
     if (netlink_started) {
       system_stop_netlink();
       netlink_started = false;
     }
-    log_level(1, "SYSTEM_CONTROL: exiting allegro");
-    log_level(1, "SYSTEM_CONTROL: shutdown complete");
-    log_level(1, "--- system shutdown complete ---");
+    log_level(LOG_LEVEL_INFO, "SYSTEM_CONTROL: exiting allegro");
+    log_level(LOG_LEVEL_INFO, "SYSTEM_CONTROL: shutdown complete");
+    log_level(LOG_LEVEL_INFO, "--- system shutdown complete ---");
   }
   // An init cut short by a fatal error leaves the clock thread and Allegro
   // running without `started`; they are released all the same.

@@ -2,6 +2,15 @@
 #include <cstdarg>
 #include <cstdint>
 
+// The levels of log lines. Information is dropped while logging is off; an
+// error is also the console's notice. Level 0 is information as well, and any
+// number beyond these is written without prefix and never dropped.
+enum LOG_LEVEL : int {
+  LOG_LEVEL_INFO = 1,
+  LOG_LEVEL_ERROR = 2,
+  LOG_LEVEL_WARNING = 3,
+};
+
 // Allegro and AllegroGL start-up, the log file, the configuration file, the
 // input drivers, the network link layer, the data directory and the random
 // seed; and the log routines every part of the program writes through.
@@ -19,9 +28,8 @@ class SYSTEM_CONTROL {
   // Milliseconds on the monotonic clock (32 bits; compare differences).
   uint32_t get_time() const;
 
-  // Levels 0 and 1 are information (dropped while logging is off), 2 error
-  // (also the console's notice), 3 warning; any other level is written without
-  // prefix and is never gated. Lines are cut to 1023 characters.
+  // A line at a LOG_LEVEL (or any other number: see there). Lines are cut to
+  // 1023 characters.
   void log_level(int level, const char* format, ...) __attribute__((format(printf, 3, 4)));
   // An information line; a text that begins with a blank stays off the console.
   void log(const char* format, ...) __attribute__((format(printf, 2, 3)));

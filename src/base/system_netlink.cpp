@@ -20,10 +20,10 @@ bool system_start_netlink(SYSTEM_CONTROL* control)
   LINK_DRIVER_LIST* started = link_init_drivers(wanted);
   LINK_DRIVER_NAME* names = link_get_driver_names(started);
   for (LINK_DRIVER_NAME* n = names; n && n->id >= 0; n++)
-    control->log_level(1, "SYSTEM_CONTROL: netlink driver [%s] initialized", n->name);
+    control->log_level(LOG_LEVEL_INFO, "SYSTEM_CONTROL: netlink driver [%s] initialized", n->name);
   std::free(names);
   link_driver_list_destroy(wanted);
-  control->log_level(1, "SYSTEM_CONTROL: netlink initialized");
+  control->log_level(LOG_LEVEL_INFO, "SYSTEM_CONTROL: netlink initialized");
   return true;
 }
 

@@ -15,7 +15,7 @@ void emit(int level, const char* format, va_list args)
   std::vsnprintf(text, sizeof text, format, args);
   if (system_control)
     system_control->log_level(level, "%s", text);
-  else if (level == 2)
+  else if (level == LOG_LEVEL_ERROR)
     std::fprintf(stderr, "! ERROR: %s\n", text);
 }
 
@@ -25,7 +25,7 @@ void dfedit_message(const char* format, ...)
 {
   va_list args;
   va_start(args, format);
-  emit(1, format, args);
+  emit(LOG_LEVEL_INFO, format, args);
   va_end(args);
 }
 
@@ -33,7 +33,7 @@ void dfedit_start_message(const char* format, ...)
 {
   va_list args;
   va_start(args, format);
-  emit(1, format, args);
+  emit(LOG_LEVEL_INFO, format, args);
   va_end(args);
   std::fflush(stdout);
 }
@@ -42,7 +42,7 @@ void dfedit_end_message(const char* format, ...)
 {
   va_list args;
   va_start(args, format);
-  emit(1, format, args);
+  emit(LOG_LEVEL_INFO, format, args);
   va_end(args);
 }
 
@@ -50,6 +50,6 @@ void dfedit_error(const char* format, ...)
 {
   va_list args;
   va_start(args, format);
-  emit(2, format, args);
+  emit(LOG_LEVEL_ERROR, format, args);
   va_end(args);
 }

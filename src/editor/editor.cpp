@@ -5,5 +5,5 @@
 
 void run_editor()
 {
-  system_log_level(1, "run_editor: not built yet");
+  system_log_level(LOG_LEVEL_INFO, "run_editor: not built yet");
 }

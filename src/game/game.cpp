@@ -7,5 +7,5 @@ void GAME::register_commands() {}
 
 void run_session(int32_t, int32_t, GAME_SETTINGS*)
 {
-  system_log_level(1, "run_session: not built yet");
+  system_log_level(LOG_LEVEL_INFO, "run_session: not built yet");
 }
