@@ -7,18 +7,17 @@
 
 #include "base/console.h"
 #include "base/gfx_control.h"
-#include "base/gfx_utils.h"
 #include "base/input_control.h"
+#include "base/load_screen.h"
 #include "base/switches.h"
 #include "base/system.h"
 #include "base/system_control.h"
 #include "base/tfont.h"
+#include "base/trig.h"
 #include "game/game.h"
 #include "game/game_settings.h"
 #include "gui/zgui_control.h"
 #include "object/script.h"
-
-DATAFILE* main_datafile = nullptr;
 
 namespace {
 
@@ -44,7 +43,7 @@ void load_main_datafile()
   if (!font)
     return;
   if (font->type != DAT_FONT) {
-    system_control->log_level(2, "main_init: 'MAINFONT' in '%s' is not a font", path);
+    system_control->log_level(LOG_LEVEL_ERROR, "main_init: 'MAINFONT' in '%s' is not a font", path);
     return;
   }
   TFONT* made = gfx_control->create_font(static_cast<FONT*>(font->dat));
@@ -115,8 +114,8 @@ void main_init()
 {
   system_init("vrn2.cfg", "vrn2.log", "VRN 2");
   console->print("system base launched.");
-  system_control->log_level(1, "Varnstar 2 %s (%s %s)", VERSION, __DATE__, __TIME__);
-  system_control->log_level(1, "--- game init started ---");
+  system_control->log_level(LOG_LEVEL_INFO, "Varnstar 2 %s (%s %s)", VERSION, __DATE__, __TIME__);
+  system_control->log_level(LOG_LEVEL_INFO, "--- game init started ---");
 
   init_trig_tables();
   if (!quick_start)
@@ -146,7 +145,7 @@ void main_init()
   run_command_file("config.cfg");
   run_command_file("autoexec.cfg");
 
-  system_control->log_level(1, "--- game init complete ---");
+  system_control->log_level(LOG_LEVEL_INFO, "--- game init complete ---");
   console->print("");
   console->printf("-= %s %s (%s %s) =-", "Varnstar 2", VERSION, __DATE__, __TIME__);
   console->print("-= type <list> to see a list of all known symbols =-");
@@ -156,7 +155,7 @@ void main_init()
 
 void main_shutdown()
 {
-  system_control->log_level(1, "--- game shutdown started ---");
+  system_control->log_level(LOG_LEVEL_INFO, "--- game shutdown started ---");
   write_configuration();
   SCRIPT::shutdown();
 
@@ -174,6 +173,6 @@ void main_shutdown()
     unload_datafile(main_datafile);
     main_datafile = nullptr;
   }
-  system_control->log_level(1, "--- game shutdown complete ---");
+  system_control->log_level(LOG_LEVEL_INFO, "--- game shutdown complete ---");
   system_shutdown();
 }

@@ -1,13 +1,9 @@
 #pragma once
 #include <cstdint>
 
-struct DATAFILE;
 struct GAME_SETTINGS;
 
 // The game's start-up, main loop and shutdown.
-
-// "main.vrn" from the data directory's gfx folder, while the game runs.
-extern DATAFILE* main_datafile;
 
 // What the main loop starts; vrn_main fills it with the real parts.
 struct MAIN_HOOKS {

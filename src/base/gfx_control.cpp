@@ -10,7 +10,7 @@
 #include "base/console.h"
 #include "base/drawer.h"
 #include "base/event.h"
-#include "base/gfx_utils.h"
+#include "base/screenshot.h"
 #include "base/system.h"
 #include "base/system_control.h"
 #include "base/texture.h"
@@ -102,27 +102,27 @@ void GFX_CONTROL::init()
   drawer_list = new (std::nothrow) LIST<DRAWER>;
   if (!drawer_list)
     fatal_error("GFX_CONTROL: unable to create drawer list");
-  system_log_level(1, "GFX_CONTROL: drawer_list created");
+  system_log_level(LOG_LEVEL_INFO, "GFX_CONTROL: drawer_list created");
   texture_list = new (std::nothrow) LIST<TEXTURE>;
   if (!texture_list)
     fatal_error("GFX_CONTROL: unable to create texture list");
-  system_log_level(1, "GFX_CONTROL: texture_list created");
+  system_log_level(LOG_LEVEL_INFO, "GFX_CONTROL: texture_list created");
 
   default_font = create_font(font);
 
   // The first frame-rate window runs from here.
   frame_ticks.store(0);
   started = 1;
-  system_log_level(0, "GFX_CONTROL: startup complete");
+  system_log_level(LOG_LEVEL_INFO, "GFX_CONTROL: startup complete");
 }
 
 void GFX_CONTROL::shutdown()
 {
   if (!started)
     return;
-  system_log_level(1, "GFX_CONTROL: shutting down...");
+  system_log_level(LOG_LEVEL_INFO, "GFX_CONTROL: shutting down...");
   if (agl_begin_count > 0)
-    system_log_level(2, "GFX_CONTROL: agl_begin_count > 0");
+    system_log_level(LOG_LEVEL_ERROR, "GFX_CONTROL: agl_begin_count > 0");
   if (default_font) {
     delete_font(default_font);
     default_font = nullptr;
@@ -136,7 +136,7 @@ void GFX_CONTROL::shutdown()
   drawer_list = nullptr;
   delete texture_list;
   texture_list = nullptr;
-  system_log_level(1, "GFX_CONTROL: shutdown complete");
+  system_log_level(LOG_LEVEL_INFO, "GFX_CONTROL: shutdown complete");
   started = 0;
 }
 
@@ -172,14 +172,14 @@ bool GFX_CONTROL::set_resolution(int32_t w, int32_t h, bool fullscreen)
     // machine that can't do it: a window of the same size will do, and the
     // setting goes back to windowed (without its callback, which would
     // switch again).
-    system_log_level(2, "GFX_CONTROL: unable to set %dx%d full screen, using a window",
+    system_log_level(LOG_LEVEL_ERROR, "GFX_CONTROL: unable to set %dx%d full screen, using a window",
                      int(w), int(h));
     d_fullscreen = current_fullscreen = 0;
     if (set_gfx_mode(GFX_OPENGL_WINDOWED, w, h, 0, 0) < 0)
       fatal_error("Unable to set %dx%d resolution", int(w), int(h));
   }
 
-  system_log_level(1, "GFX_CONTROL: using driver: %s",
+  system_log_level(LOG_LEVEL_INFO, "GFX_CONTROL: using driver: %s",
                    gfx_driver && gfx_driver->ascii_name ? gfx_driver->ascii_name : "");
   system_log("GFX_CONTROL: GL_VENDOR: %s", gl_text(GL_VENDOR));
   system_log("GFX_CONTROL: GL_RENDERER: %s", gl_text(GL_RENDERER));

@@ -1,15 +1,14 @@
+#include "base/load_screen.h"
+
 #include <allegro.h>
 #include <alleggl.h>
 
 #include "base/gfx_control.h"
-#include "base/gfx_utils.h"
 #include "base/system.h"
 #include "base/system_control.h"
 #include "base/texture_sliced.h"
 
-// Owned and set by the main module, which sits above this library; the weak
-// definition stands in where no main module is linked (the base's tests).
-DATAFILE* main_datafile __attribute__((weak)) = nullptr;
+DATAFILE* main_datafile = nullptr;
 
 void show_load_screen()
 {

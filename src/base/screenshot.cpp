@@ -7,7 +7,7 @@
 #include <new>
 
 #include "base/console.h"
-#include "base/gfx_utils.h"
+#include "base/screenshot.h"
 #include "base/system.h"
 #include "base/system_control.h"
 
@@ -80,7 +80,7 @@ void save_screenshot()
     std::snprintf(text, sizeof text, "screen saved to %s (%d * %d)", name, int(screen_width),
                   int(screen_height));
   } else {
-    system_log_level(2, "save_screenshot: unable to write '%s'", name);
+    system_log_level(LOG_LEVEL_ERROR, "save_screenshot: unable to write '%s'", name);
     std::snprintf(text, sizeof text, "unable to save screenshot %s", name);
   }
   if (console) {

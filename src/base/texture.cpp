@@ -4,14 +4,28 @@
 #include <alleggl.h>
 
 #include <cmath>
+#include <cstdlib>
 #include <new>
 
 #include "base/gfx_control.h"
-#include "base/gfx_utils.h"
 #include "base/system.h"
 #include "base/system_control.h"
+#include "base/trig.h"
 
 uint32_t bind_cache = 0;
+
+int32_t pow2_texture_size(int32_t n)
+{
+  int64_t a = std::llabs(int64_t(n));
+  if (a == 0)
+    return 1;
+  if (a == 1)
+    return 2;
+  int32_t size = 4;
+  while (size < 256 && size < a)
+    size *= 2;
+  return size;
+}
 
 namespace {
 

@@ -10,6 +10,10 @@ struct BITMAP;
 // TEXTURE::bind or resets this, so repeated draws of one texture bind once.
 extern uint32_t bind_cache;
 
+// The texture side for a bitmap side: 1 for 0, 2 for 1, then the next power of
+// two, never above 256 (larger sides are shrunk).
+int32_t pow2_texture_size(int32_t n);
+
 // The RGBA bytes a bitmap uploads as: tw by th texels (power-of-two sides, at
 // most 256), rows top to bottom. Kept apart from the upload so it can be
 // checked without a GL context. rgba is null when there is no bitmap or the

@@ -9,9 +9,9 @@
 #include <new>
 
 #include "base/gfx_control.h"
-#include "base/gfx_utils.h"
 #include "base/system.h"
 #include "base/system_control.h"
+#include "base/texture.h"
 
 namespace {
 
@@ -114,13 +114,13 @@ void TFONT::create()
   if (quick_start || !font)
     return;
   if (is_color_font(font)) {
-    system_log_level(2, "TFONT: color fonts not supported");
+    system_log_level(LOG_LEVEL_ERROR, "TFONT: color fonts not supported");
     return;
   }
   destroy();
   TFONT_LAYOUT layout = tfont_layout(font);
   if (layout.error) {
-    system_log_level(2, "%s", layout.error);
+    system_log_level(LOG_LEVEL_ERROR, "%s", layout.error);
     // Forgetting the font keeps later uploads from trying again: it draws
     // nothing from now on.
     font = nullptr;
@@ -129,7 +129,7 @@ void TFONT::create()
   GLuint id = 0;
   glGenTextures(1, &id);
   if (id == 0) {
-    system_log_level(2, "TFONT: unable to create OpenGL texture");
+    system_log_level(LOG_LEVEL_ERROR, "TFONT: unable to create OpenGL texture");
     return;
   }
   gl_id = id;

@@ -14,7 +14,7 @@
 #include "base/system_control.h"
 #include "platform/allegro_start.h"
 #include "support/temp_dir.h"
-#include "system_controls_fixture.h"
+#include "support/system_controls_fixture.h"
 
 // A console as the program has it on an 800 by 600 screen, without a display:
 // Allegro without a system driver, its built-in 8 by 8 font as the console

@@ -11,7 +11,7 @@
 #include "base/gfx_control.h"
 #include "base/system.h"
 #include "base/tfont.h"
-#include "gfx_fixture.h"
+#include "support/gfx_fixture.h"
 #include "support/test_data.h"
 
 namespace {

@@ -8,7 +8,7 @@
 #include "base/console_display.h"
 #include "dfedit/dfedit.h"
 #include "console_display_fixture.h"
-#include "gfx_fixture.h"
+#include "support/gfx_fixture.h"
 
 namespace {
 

@@ -6,7 +6,7 @@
 #include "base/system.h"
 #include "base/texture.h"
 #include "base/tfont.h"
-#include "gfx_fixture.h"
+#include "support/gfx_fixture.h"
 
 TEST(ScissorBox, CountsRowsFromTheBottom)
 {

@@ -7,7 +7,7 @@
 
 #include "base/texture.h"
 #include "base/tfont.h"
-#include "gfx_fixture.h"
+#include "support/gfx_fixture.h"
 #include "support/test_data.h"
 
 namespace {

@@ -11,12 +11,12 @@
 #include "base/console.h"
 #include "base/event.h"
 #include "base/gfx_control.h"
-#include "base/gfx_utils.h"
+#include "base/screenshot.h"
 #include "base/system.h"
 #include "base/texture.h"
 #include "base/texture_sliced.h"
 #include "base/tfont.h"
-#include "gfx_fixture.h"
+#include "support/gfx_fixture.h"
 #include "platform/timer.h"
 
 namespace {

@@ -5,9 +5,9 @@
 #include <string>
 
 #include "base/gfx_control.h"
-#include "base/gfx_utils.h"
+#include "base/load_screen.h"
 #include "base/system.h"
-#include "gfx_fixture.h"
+#include "support/gfx_fixture.h"
 #include "support/test_data.h"
 
 class LoadScreenTest : public GFX_GL_TEST {

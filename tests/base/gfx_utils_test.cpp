@@ -7,8 +7,11 @@
 #include <cmath>
 #include <string>
 
-#include "base/gfx_utils.h"
-#include "gfx_fixture.h"
+#include "base/mask_tile.h"
+#include "base/screenshot.h"
+#include "base/texture.h"
+#include "base/trig.h"
+#include "support/gfx_fixture.h"
 #include "support/temp_dir.h"
 
 TEST(Pow2TextureSize, RoundsUpToPowerOfTwoWithinLimits)

@@ -14,7 +14,7 @@
 #include "base/input_control.h"
 #include "base/system.h"
 #include "base/system_control.h"
-#include "input_fake.h"
+#include "support/input_fake.h"
 #include "support/temp_dir.h"
 
 namespace {

@@ -4,10 +4,10 @@
 
 #include <cmath>
 
-#include "base/gfx_utils.h"
 #include "base/texture.h"
 #include "base/texture_sliced.h"
-#include "gfx_fixture.h"
+#include "base/trig.h"
+#include "support/gfx_fixture.h"
 
 namespace {
 

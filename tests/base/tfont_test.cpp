@@ -5,7 +5,7 @@
 #include <vector>
 
 #include "base/tfont.h"
-#include "gfx_fixture.h"
+#include "support/gfx_fixture.h"
 
 class TfontLayoutTest : public GFX_HEADLESS_TEST {};
 

@@ -1,4 +1,4 @@
-#include "gfx_fixture.h"
+#include "support/gfx_fixture.h"
 
 #include <allegro.h>
 #include <allegro/internal/aintern.h>
@@ -10,11 +10,11 @@
 #include "base/console.h"
 #include "base/event.h"
 #include "base/gfx_control.h"
-#include "base/gfx_utils.h"
 #include "base/system.h"
 #include "base/system_control.h"
+#include "base/trig.h"
 #include "platform/allegro_start.h"
-#include "system_controls_fixture.h"
+#include "support/system_controls_fixture.h"
 
 void GFX_HEADLESS_TEST::SetUp()
 {
