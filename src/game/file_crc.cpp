@@ -30,7 +30,7 @@ uint32_t file_crc32(const char* path)
     if (got == 0) break;
     if (got < 0) {
       if (errno == EINTR) continue;
-      system_log_level(2, "file_crc32: unable to read '%s'", path);
+      system_log_level(LOG_LEVEL_ERROR, "file_crc32: unable to read '%s'", path);
       close(fd);
       return 0;
     }
