@@ -1,0 +1,61 @@
+// vrn2-fuzz-seeds OUTDIR: the data set the fuzz targets start their object
+// system on (OUTDIR/data) and a folder of seeds per target
+// (OUTDIR/seeds/<target>/), so that libFuzzer begins from well-formed input.
+#include <allegro.h>
+
+#include <cstdio>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "base/system.h"
+#include "mkdata/mkdata.h"
+#include "platform/allegro_start.h"
+#include "proto_golden.h"
+
+namespace {
+
+bool write_seed(const std::string& dir, const std::string& name, const std::vector<uint8_t>& bytes)
+{
+  std::error_code ec;
+  std::filesystem::create_directories(dir, ec);
+  const std::string path = dir + "/" + name;
+  FILE* f = std::fopen(path.c_str(), "wb");
+  if (!f) {
+    std::fprintf(stderr, "vrn2-fuzz-seeds: unable to write %s\n", path.c_str());
+    return false;
+  }
+  const bool ok = std::fwrite(bytes.data(), 1, bytes.size(), f) == bytes.size();
+  return std::fclose(f) == 0 && ok;
+}
+
+// Every message of the golden table, in the folder of its decoder's target.
+bool message_seeds(const std::string& seeds)
+{
+  int n = 0;
+  for (const PROTO_GOLDEN_ROW& row : proto_golden_table()) {
+    if (!write_seed(seeds + "/fuzz_msg_" + row.name, "golden-" + std::to_string(n++), row.bytes)) return false;
+  }
+  return true;
+}
+
+}  // namespace
+
+int main(int argc, char** argv)
+{
+  if (argc != 2) {
+    std::fprintf(stderr, "usage: vrn2-fuzz-seeds OUTDIR\n");
+    return 2;
+  }
+  const std::string out = argv[1];
+  quick_start = 1;
+  if (platform_start_allegro(true) != 0) {
+    std::fprintf(stderr, "vrn2-fuzz-seeds: unable to start Allegro\n");
+    return 1;
+  }
+  set_color_depth(32);
+  if (!mkdata_build_all(out + "/data")) return 1;
+  if (!message_seeds(out + "/seeds")) return 1;
+  std::printf("vrn2-fuzz-seeds: made %s\n", out.c_str());
+  return 0;
+}
