@@ -1,6 +1,35 @@
 #include "object/script.h"
 
+#include <new>
+
+#include "base/console.h"
+#include "base/system.h"
+#include "base/system_control.h"
+#include "object/class_handler.h"
+
+std::string script_dir;
+
 namespace SCRIPT {
-void init() {}
-void shutdown() {}
+
+void init()
+{
+  if (console)
+    console->print("launching script system...");
+  script_dir = std::string(data_dir) + "/scripts";
+  system_log_level(LOG_LEVEL_INFO, "SCRIPT: script directory set to '%s'", script_dir.c_str());
+
+  class_handler = new (std::nothrow) CLASS_HANDLER;
+  if (!class_handler) {
+    system_log_level(LOG_LEVEL_ERROR, "SCRIPT: unable to create class handler");
+    return;
+  }
+  class_handler->init(script_dir + "/objects");
+}
+
+void shutdown()
+{
+  delete class_handler;
+  class_handler = nullptr;
+}
+
 }  // namespace SCRIPT
