@@ -13,7 +13,7 @@
 
 // The dedicated server's whole run, start-up to shutdown, on a generated data
 // set with an autoexec.cfg that quits.
-class E2E_HEADLESS : public testing::Test {
+class E2eHeadless : public testing::Test {
  protected:
   void SetUp() override
   {
@@ -24,7 +24,7 @@ class E2E_HEADLESS : public testing::Test {
   TEMP_DIR dir;
 };
 
-TEST_F(E2E_HEADLESS, QuitAtStartUpShutsDownInOrderAndWritesTheConfiguration)
+TEST_F(E2eHeadless, QuitAtStartUpShutsDownInOrderAndWritesTheConfiguration)
 {
   ASSERT_EQ(run_program({"-q"}, true), 0) << read_file("stderr.txt");
   std::string missing;
@@ -40,7 +40,7 @@ TEST_F(E2E_HEADLESS, QuitAtStartUpShutsDownInOrderAndWritesTheConfiguration)
   EXPECT_FALSE(file_exists("config.cfg.tmp"));
 }
 
-TEST_F(E2E_HEADLESS, ConfigurationOffEveryDefaultIsWrittenBackUnchanged)
+TEST_F(E2eHeadless, ConfigurationOffEveryDefaultIsWrittenBackUnchanged)
 {
   const std::string config =
       "d_showfps false\r\n"
@@ -67,7 +67,7 @@ TEST_F(E2E_HEADLESS, ConfigurationOffEveryDefaultIsWrittenBackUnchanged)
   EXPECT_EQ(read_file("config.cfg"), config);
 }
 
-TEST_F(E2E_HEADLESS, MissingMainDatafileEndsWithOne)
+TEST_F(E2eHeadless, MissingMainDatafileEndsWithOne)
 {
   std::remove("gfx/main.vrn");
   ASSERT_EQ(run_program({"-q"}, true), 1);
@@ -85,7 +85,7 @@ TEST_F(E2E_HEADLESS, MissingMainDatafileEndsWithOne)
   EXPECT_FALSE(file_exists("config.cfg"));
 }
 
-TEST_F(E2E_HEADLESS, OverlongDataDirectoryFailsTheLoadWithoutOverflow)
+TEST_F(E2eHeadless, OverlongDataDirectoryFailsTheLoadWithoutOverflow)
 {
   // 250 characters of "./" pairs still name the working directory, but with
   // "/gfx/main.vrn" the path no longer fits.
@@ -97,7 +97,7 @@ TEST_F(E2E_HEADLESS, OverlongDataDirectoryFailsTheLoadWithoutOverflow)
   EXPECT_NE(read_file("stderr.txt").find("main_init: unable to load '"), std::string::npos);
 }
 
-TEST_F(E2E_HEADLESS, MainFontThatIsNoFontKeepsTheDefault)
+TEST_F(E2eHeadless, MainFontThatIsNoFontKeepsTheDefault)
 {
   ASSERT_EQ(platform_start_allegro(true), 0);
   set_color_depth(32);
@@ -115,7 +115,7 @@ TEST_F(E2E_HEADLESS, MainFontThatIsNoFontKeepsTheDefault)
   EXPECT_EQ(read_file("config.cfg"), golden_config());
 }
 
-TEST_F(E2E_HEADLESS, UnwritableTemporaryConfigurationKeepsTheOldOne)
+TEST_F(E2eHeadless, UnwritableTemporaryConfigurationKeepsTheOldOne)
 {
   const std::string old_config = "sv_port 14300\r\n";
   write_file("config.cfg", old_config);

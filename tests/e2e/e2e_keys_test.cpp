@@ -1,13 +1,6 @@
 #include <gtest/gtest.h>
 
-#include <fcntl.h>
-#include <signal.h>
-#include <sys/wait.h>
-#include <unistd.h>
-
 #include <chrono>
-#include <cstdio>
-#include <cstdlib>
 #include <string>
 #include <thread>
 
@@ -19,111 +12,53 @@ namespace {
 
 void pause_ms(int ms) { std::this_thread::sleep_for(std::chrono::milliseconds(ms)); }
 
-// xdotool, bounded so that a missing window can't hold the test.
-int xdotool(const std::string& args) { return std::system(("timeout 20 xdotool " + args).c_str()); }
-
-std::string first_line_of(const std::string& command)
-{
-  std::string out;
-  if (FILE* p = popen(command.c_str(), "r")) {
-    char buffer[256];
-    if (fgets(buffer, sizeof buffer, p))
-      out = buffer;
-    pclose(p);
-  }
-  while (!out.empty() && (out.back() == '\n' || out.back() == ' '))
-    out.pop_back();
-  return out;
-}
-
-// The program in the current directory, windowed, without waiting for it.
-// Leak reports are off as for every windowed run.
-pid_t start_program()
-{
-  const char* build = std::getenv("VRN2_BUILD_DIR");
-  const std::string program = std::string(build && *build ? build : ".") + "/vrn2";
-  const char* asan = std::getenv("ASAN_OPTIONS");
-  const std::string asan_options = std::string(asan ? asan : "") + ":detect_leaks=0";
-  pid_t pid = fork();
-  if (pid == 0) {
-    setenv("ASAN_OPTIONS", asan_options.c_str(), 1);
-    int out = open("stdout.txt", O_WRONLY | O_CREAT | O_TRUNC, 0600);
-    int err = open("stderr.txt", O_WRONLY | O_CREAT | O_TRUNC, 0600);
-    dup2(out, 1);
-    dup2(err, 2);
-    execl(program.c_str(), program.c_str(), static_cast<char*>(nullptr));
-    _exit(127);
-  }
-  return pid;
-}
-
-// The exit code; -1 when the program did not end in time (it is killed then)
-// or did not exit normally.
-int wait_for(pid_t pid, int seconds)
-{
-  auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(seconds);
-  int status = 0;
-  while (std::chrono::steady_clock::now() < deadline) {
-    pid_t done = waitpid(pid, &status, WNOHANG);
-    if (done == pid)
-      return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-    if (done < 0)
-      return -1;
-    pause_ms(50);
-  }
-  kill(pid, SIGKILL);
-  waitpid(pid, &status, 0);
-  return -1;
-}
-
-// Start-up ends with the console's closing; from then on the menu loop reads
-// the keyboard every tick.
-bool wait_for_start_up(pid_t pid)
-{
-  for (int i = 0; i < 300; ++i) {
-    if (read_file("vrn2.log").find("--- game init complete ---") != std::string::npos)
-      return true;
-    if (waitpid(pid, nullptr, WNOHANG) != 0)
-      return false;
-    pause_ms(100);
-  }
-  return false;
-}
-
 }  // namespace
 
 // A key bound from the console ends the program, and the binding is saved.
-TEST(E2E_KEYS, ControlBoundToQuitInTheConsoleEndsTheProgram)
+TEST(E2eKeys, ControlBoundToQuitInTheConsoleEndsTheProgram)
 {
   TEMP_DIR dir;
   copy_test_data(dir.path());
-  pid_t pid = start_program();
+  pid_t pid = start_program({}, false);
   ASSERT_GT(pid, 0);
-  if (!wait_for_start_up(pid)) {
-    wait_for(pid, 0);
+  // Start-up ends with the console's closing; from then on the menu loop
+  // reads the keyboard every tick.
+  if (!wait_for_log(pid, "--- game init complete ---", 30)) {
+    wait_for_exit(pid, 0);
     FAIL() << "no start-up\n" << read_file("stderr.txt");
   }
-  pause_ms(500);
-
-  const std::string window = first_line_of("timeout 20 xdotool search --sync --name 'VRN 2' 2>/dev/null");
-  if (window.empty()) {
-    wait_for(pid, 0);
-    FAIL() << "no window";
+  const std::string window = find_visible_window("VRN 2", 20);
+  if (window.empty() || !focus_window(window, 20)) {
+    wait_for_exit(pid, 0);
+    FAIL() << "no window, or it won't take the focus: '" << window << "'";
   }
-  xdotool("windowfocus " + window);
-  pause_ms(300);
-  // The console opens and closes on the tick after F10.
+
+  // The console opens on the tick after the one that reads F10, and the
+  // program shows no sign of it but pixels; typed keys that arrive in the
+  // same tick as F10 would go to the menu. The pause covers a few ticks.
   xdotool("key F10");
   pause_ms(300);
   xdotool("type --delay 30 'bind lcontrol quit'");
   xdotool("key Return");
+  if (!wait_for_log(pid, "INPUT_CONTROL: key <lcontrol> bound to <quit >", 10)) {
+    wait_for_exit(pid, 0);
+    FAIL() << "the typed binding never ran\n" << read_file("vrn2.log");
+  }
   xdotool("key F10");
-  pause_ms(300);
-  // Held until the program ends: the key state is scanned once a tick, and a
-  // loaded machine may run a tick late.
-  xdotool("keydown Control_L");
-  int exit_code = wait_for(pid, 30);
-  xdotool("keyup Control_L");
+
+  // A press while the console still has the keyboard fires no binding, and
+  // the closing F10 may be read a tick late on a loaded machine: Control goes
+  // down again until the program ends. Each press is held for a few ticks,
+  // since the key state is scanned once a tick.
+  int exit_code = -1;
+  bool ended = false;
+  for (int attempt = 0; attempt < 30 && !ended; ++attempt) {
+    xdotool("keydown Control_L");
+    ended = wait_for_end(pid, 1000, &exit_code);
+    xdotool("keyup Control_L");
+  }
+  if (!ended)
+    exit_code = wait_for_exit(pid, 0);
 
   EXPECT_EQ(exit_code, 0) << read_file("stderr.txt");
   EXPECT_EQ(read_file("config.cfg"), golden_config() + "bind LCONTROL quit \n");

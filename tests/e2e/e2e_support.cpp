@@ -1,8 +1,14 @@
 #include "e2e_support.h"
 
+#include <fcntl.h>
+#include <signal.h>
 #include <sys/wait.h>
+#include <unistd.h>
 
+#include <chrono>
+#include <cstdio>
 #include <cstdlib>
+#include <thread>
 
 #include "support/temp_dir.h"
 
@@ -14,42 +20,130 @@ std::string env_or(const char* name, const char* fallback)
   return v && *v ? v : fallback;
 }
 
-std::string quoted(const std::string& s)
+void pause_ms(int ms) { std::this_thread::sleep_for(std::chrono::milliseconds(ms)); }
+
+using CLOCK = std::chrono::steady_clock;
+
+CLOCK::time_point deadline_in(int seconds) { return CLOCK::now() + std::chrono::seconds(seconds); }
+
+// The first line a command prints, without its line feed.
+std::string first_line_of(const std::string& command)
 {
-  std::string out = "'";
-  for (char c : s) {
-    if (c == '\'')
-      out += "'\\''";
-    else
-      out += c;
+  std::string out;
+  if (FILE* p = popen(command.c_str(), "r")) {
+    char buffer[256];
+    if (fgets(buffer, sizeof buffer, p))
+      out = buffer;
+    pclose(p);
   }
-  return out + "'";
+  while (!out.empty() && (out.back() == '\n' || out.back() == ' '))
+    out.pop_back();
+  return out;
 }
 
 }  // namespace
 
+pid_t start_program(const std::vector<std::string>& args, bool headless)
+{
+  const std::string program = env_or("VRN2_BUILD_DIR", ".") + "/vrn2";
+  std::string asan_options = env_or("ASAN_OPTIONS", "");
+  if (!headless)
+    asan_options += ":detect_leaks=0";
+  std::vector<char*> argv;
+  argv.push_back(const_cast<char*>(program.c_str()));
+  for (const std::string& a : args)
+    argv.push_back(const_cast<char*>(a.c_str()));
+  argv.push_back(nullptr);
+
+  pid_t pid = fork();
+  if (pid == 0) {
+    if (headless)
+      unsetenv("DISPLAY");
+    setenv("ASAN_OPTIONS", asan_options.c_str(), 1);
+    int out = open("stdout.txt", O_WRONLY | O_CREAT | O_TRUNC, 0600);
+    int err = open("stderr.txt", O_WRONLY | O_CREAT | O_TRUNC, 0600);
+    if (out < 0 || err < 0)
+      _exit(127);
+    dup2(out, 1);
+    dup2(err, 2);
+    execv(program.c_str(), argv.data());
+    _exit(127);
+  }
+  return pid > 0 ? pid : 0;
+}
+
+bool wait_for_end(pid_t pid, int milliseconds, int* code)
+{
+  *code = -1;
+  if (pid <= 0)
+    return true;
+  const CLOCK::time_point deadline = CLOCK::now() + std::chrono::milliseconds(milliseconds);
+  for (;;) {
+    int status = 0;
+    pid_t done = waitpid(pid, &status, WNOHANG);
+    if (done == pid) {
+      if (WIFEXITED(status))
+        *code = WEXITSTATUS(status);
+      return true;
+    }
+    if (done < 0)
+      return true;
+    if (CLOCK::now() >= deadline)
+      return false;
+    pause_ms(20);
+  }
+}
+
+int wait_for_exit(pid_t pid, int seconds)
+{
+  int code = -1;
+  if (wait_for_end(pid, seconds * 1000, &code))
+    return code;
+  kill(pid, SIGKILL);
+  waitpid(pid, nullptr, 0);
+  return -1;
+}
+
 int run_program(const std::vector<std::string>& args, bool headless)
 {
-  std::string command = "timeout -k 5 50 ";
-  if (headless) {
-    command += "env -u DISPLAY ";
-  } else {
-    // The X and GL libraries keep allocations to the end of the process; the
-    // leak report of a windowed run lists thousands of their stacks and takes
-    // longer than the run. Our own code's leaks show in the headless runs.
-    const char* asan = std::getenv("ASAN_OPTIONS");
-    command += "env " + quoted(std::string("ASAN_OPTIONS=") + (asan ? asan : "") + ":detect_leaks=0") + " ";
-  }
-  command += quoted(env_or("VRN2_BUILD_DIR", ".") + "/vrn2");
-  for (const std::string& a : args)
-    command += " " + quoted(a);
-  command += " >stdout.txt 2>stderr.txt";
-  int status = std::system(command.c_str());
-  if (status == -1 || !WIFEXITED(status))
-    return -1;
-  int code = WEXITSTATUS(status);
-  return code == 124 || code == 137 ? -1 : code;
+  return wait_for_exit(start_program(args, headless), 50);
 }
+
+bool wait_for_log(pid_t pid, const std::string& text, int seconds)
+{
+  const CLOCK::time_point deadline = deadline_in(seconds);
+  while (CLOCK::now() < deadline) {
+    if (read_file("vrn2.log").find(text) != std::string::npos)
+      return true;
+    if (waitpid(pid, nullptr, WNOHANG) != 0)
+      return false;
+    pause_ms(50);
+  }
+  return false;
+}
+
+std::string find_visible_window(const std::string& title, int seconds)
+{
+  // xdotool's own --sync wait has no bound, so it runs under timeout.
+  return first_line_of("timeout " + std::to_string(seconds) + " xdotool search --sync --onlyvisible --name '" +
+                       title + "' 2>/dev/null");
+}
+
+bool focus_window(const std::string& window, int seconds)
+{
+  const CLOCK::time_point deadline = deadline_in(seconds);
+  while (CLOCK::now() < deadline) {
+    // A window just mapped may refuse the focus for a moment; the check reads
+    // back who holds it rather than trusting the request.
+    std::system(("timeout 2 xdotool windowfocus --sync " + window + " 2>/dev/null").c_str());
+    if (first_line_of("timeout 5 xdotool getwindowfocus 2>/dev/null") == window)
+      return true;
+    pause_ms(100);
+  }
+  return false;
+}
+
+bool xdotool(const std::string& args) { return std::system(("timeout 20 xdotool " + args).c_str()) == 0; }
 
 std::string golden_config()
 {

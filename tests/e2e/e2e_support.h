@@ -1,12 +1,40 @@
 #pragma once
+#include <sys/types.h>
+
 #include <string>
 #include <vector>
 
-// Runs the program in the current directory, bounded by a timeout; the
-// error stream goes to "stderr.txt". headless drops DISPLAY; a windowed run
-// is not checked for leaks. The result is
-// the exit code, or -1 when the program did not end by itself.
+// Whole runs of the program in the current directory; the standard streams go
+// to "stdout.txt" and "stderr.txt". Every wait is bounded: a program that
+// doesn't end in time is killed.
+
+// Starts the program without waiting for it; 0 when it can't be started.
+// headless drops DISPLAY. A windowed run is not checked for leaks: the X and
+// GL libraries keep allocations to the end of the process, and our own code's
+// leaks show in the headless runs.
+pid_t start_program(const std::vector<std::string>& args, bool headless);
+// True when the program ended within milliseconds, with its exit code in
+// *code (-1 when it didn't exit normally); false while it still runs.
+bool wait_for_end(pid_t pid, int milliseconds, int* code);
+// The exit code, or -1 when the program didn't end within seconds (it is
+// killed then) or didn't exit normally.
+int wait_for_exit(pid_t pid, int seconds);
+// start_program and wait_for_exit in one, for runs that need no input.
 int run_program(const std::vector<std::string>& args, bool headless);
+// True once "vrn2.log" holds text; false when the program ends or the time
+// runs out first.
+bool wait_for_log(pid_t pid, const std::string& text, int seconds);
+
+// The program's window on the display, for tests that type into it. The
+// library also opens an unmapped window of the same title, which can't take
+// the focus, so only a visible one counts. Empty when none shows in time.
+std::string find_visible_window(const std::string& title, int seconds);
+// Gives the window the keyboard's focus and checks that it holds, retrying
+// until it does or the time runs out.
+bool focus_window(const std::string& window, int seconds);
+// xdotool with these arguments (quoted by the caller), bounded in time; true
+// when it succeeded.
+bool xdotool(const std::string& args);
 
 std::string golden_config();
 

@@ -6,7 +6,7 @@
 
 // The windowed start-up on the test display: a "quit" in autoexec.cfg ends it
 // before the menu.
-TEST(E2E_WINDOW, QuitAtStartUpWritesTheSameConfiguration)
+TEST(E2eWindow, QuitAtStartUpWritesTheSameConfiguration)
 {
   TEMP_DIR dir;
   copy_test_data(dir.path());
