@@ -174,9 +174,11 @@ class BYTE_READER {
   void bytes(void* dst, size_t count)
   {
     const uint8_t* b = take(count);
-    if (b)
+    // An empty vector's data() may be null, and memcpy wants a pointer even
+    // for no bytes.
+    if (b && count)
       std::memcpy(dst, b, count);
-    else if (dst && count)
+    else if (!b && dst && count)
       std::memset(dst, 0, count);
   }
   // A fixed char array of array_size bytes into dst (array_size bytes too):

@@ -259,3 +259,16 @@ TEST(ByteReader, AfterAnErrorEveryReadAnswersZeroAndCopiesNothing)
   EXPECT_EQ(none.u8(), 0);
   EXPECT_TRUE(none.error());
 }
+
+// Zero bytes into an empty vector's storage (data() may be null) reads
+// nothing, and is no error.
+TEST(ByteReader, NoBytesIntoNoStorage)
+{
+  const uint8_t bytes[] = {1, 2};
+  BYTE_READER rd(bytes, sizeof bytes);
+  std::vector<uint8_t> empty;
+  rd.bytes(empty.data(), 0);
+  rd.bytes(nullptr, 0);
+  EXPECT_FALSE(rd.error());
+  EXPECT_EQ(rd.remaining(), 2u);
+}
