@@ -13,6 +13,13 @@
 
 namespace {
 
+// Speeds travel as hundredths truncated in float, so a decoded speed may
+// encode a hundredth lower: for these, only that the bytes decode is checked.
+template <class M>
+constexpr bool exact_round_trip = true;
+template <>
+constexpr bool exact_round_trip<ADJUSTPOS_MSG> = false;
+
 template <class M>
 void decode_and_check(const uint8_t* data, size_t size)
 {
@@ -28,6 +35,7 @@ void decode_and_check(const uint8_t* data, size_t size)
     std::fprintf(stderr, "re-encoded message does not decode\n");
     std::abort();
   }
+  if (!exact_round_trip<M>) return;
   std::vector<uint8_t> twice;
   BYTE_WRITER w2(twice);
   if (!encode(w2, again) || twice != once) {
@@ -68,6 +76,7 @@ const TARGET targets[] = {
     {"repdata", decode_and_check<REPDATA_MSG>},
     {"events", decode_and_check<EVENTS_MSG>},
     {"client_events", decode_and_check<CLIENT_EVENTS_MSG>},
+    {"adjustpos", decode_and_check<ADJUSTPOS_MSG>},
     {"controls", decode_and_check<CONTROLS_MSG>},
     {"ping", decode_and_check<PING_MSG>},
     {"ping_reply", decode_and_check<PING_REPLY_MSG>},

@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cstring>
 
+#include "object/net_numbers.h"
+
 namespace {
 
 // Whether data can hold a message of type M; the decoders read its body
@@ -324,6 +326,37 @@ bool decode(const uint8_t* data, size_t size, UPDATE_MSG& m)
   m.server_tick = r.u32();
   m.payload = data + m.SIZE;
   m.payload_size = size - m.SIZE;
+  return done(r);
+}
+
+bool encode(BYTE_WRITER& w, const ADJUSTPOS_MSG& m)
+{
+  w.u8(m.TYPE);
+  w.u32(m.client_tick);
+  w.i32(m.x);
+  w.i32(m.y);
+  write_fixed16(w, m.vx);
+  write_fixed16(w, m.vy);
+  write_fixed16(w, m.ax);
+  write_fixed16(w, m.ay);
+  w.u8(m.angle);
+  w.i8(m.turn_rate);
+  return done(w);
+}
+
+bool decode(const uint8_t* data, size_t size, ADJUSTPOS_MSG& m)
+{
+  if (!fits<ADJUSTPOS_MSG>(data, size)) return false;
+  BYTE_READER r = body(data, size);
+  m.client_tick = r.u32();
+  m.x = r.i32();
+  m.y = r.i32();
+  m.vx = read_fixed16(r);
+  m.vy = read_fixed16(r);
+  m.ax = read_fixed16(r);
+  m.ay = read_fixed16(r);
+  m.angle = r.u8();
+  m.turn_rate = r.i8();
   return done(r);
 }
 

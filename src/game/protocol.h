@@ -255,6 +255,20 @@ struct UPDATE_MSG {
   size_t payload_size;
 };
 
+// The server's answer to a MSG_CONTROLS whose position differs from its own.
+// Speeds are the object records' 16-bit fixed values; the angle byte and the
+// turn rate are copied from the MSG_CONTROLS answered.
+struct ADJUSTPOS_MSG {
+  static constexpr GAME_MESSAGE_TYPE TYPE = MSG_ADJUSTPOS;
+  static constexpr size_t SIZE = 23;
+  uint32_t client_tick;
+  int32_t x;
+  int32_t y;
+  float vx, vy, ax, ay;
+  uint8_t angle;
+  int8_t turn_rate;
+};
+
 // Sent every tick; without a ship the last four fields are 0.
 struct CONTROLS_MSG {
   static constexpr GAME_MESSAGE_TYPE TYPE = MSG_CONTROLS;
@@ -361,6 +375,8 @@ bool encode(BYTE_WRITER& w, const REPLICATION_MSG& m);
 bool decode(const uint8_t* data, size_t size, REPLICATION_MSG& m);
 bool encode(BYTE_WRITER& w, const UPDATE_MSG& m);
 bool decode(const uint8_t* data, size_t size, UPDATE_MSG& m);
+bool encode(BYTE_WRITER& w, const ADJUSTPOS_MSG& m);
+bool decode(const uint8_t* data, size_t size, ADJUSTPOS_MSG& m);
 bool encode(BYTE_WRITER& w, const CONTROLS_MSG& m);
 bool decode(const uint8_t* data, size_t size, CONTROLS_MSG& m);
 bool encode(BYTE_WRITER& w, const PING_REPLY_MSG& m);

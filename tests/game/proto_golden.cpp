@@ -62,6 +62,10 @@ auto key(const UPDATE_MSG& m)
 {
   return std::make_tuple(m.object_id, m.server_tick, payload_of(m.payload, m.payload_size));
 }
+auto key(const ADJUSTPOS_MSG& m)
+{
+  return std::make_tuple(m.client_tick, m.x, m.y, m.vx, m.vy, m.ax, m.ay, m.angle, m.turn_rate);
+}
 auto key(const CONTROLS_MSG& m) { return std::make_tuple(m.client_tick, m.controls, m.x, m.y, m.angle, m.turn_rate); }
 auto key(const PING_REPLY_MSG& m) { return std::make_tuple(m.server_time, m.client_time); }
 auto key(const PLAYERINFO_MSG& m)
@@ -152,6 +156,9 @@ std::vector<PROTO_GOLDEN_ROW> make_table()
                   false));
   t.push_back(row("client_events", CLIENT_EVENTS_MSG{12, events, sizeof events},
                   hex("1D 0C 00 00 00") + payload_of(events, 7), false));
+  // Speeds whose hundredths are exact in float, so they decode to themselves.
+  t.push_back(row("adjustpos", ADJUSTPOS_MSG{100, -45, 1000, 1.25f, -0.5f, 2.0f, -3.75f, 0xFF, -7},
+                  hex("1E 64 00 00 00 D3 FF FF FF E8 03 00 00 01 19 00 CE 02 00 FD B5 FF F9")));
   t.push_back(row("controls", CONTROLS_MSG{100, CONTROL_ACCELERATE | CONTROL_ATTACK1 | CONTROL_WEAPON2, 1000, -20, 0x40, -3},
                   hex("1F 64 00 00 00 11 02 00 00 E8 03 00 00 EC FF FF FF 40 FD")));
   // Without a ship: the tick, the control word, and ten zeros.
