@@ -10,6 +10,7 @@
 
 #include "base/system.h"
 #include "mkdata/mkdata.h"
+#include "object/packet_merger.h"
 #include "platform/allegro_start.h"
 #include "proto_golden.h"
 
@@ -39,6 +40,28 @@ bool message_seeds(const std::string& seeds)
   return true;
 }
 
+// The golden messages queued and bundled as the server sends them: bundles
+// below 256 bytes, a longer message alone.
+bool bundle_seeds(const std::string& seeds)
+{
+  LIST<PACKET_RECORD> queue;
+  for (const PROTO_GOLDEN_ROW& row : proto_golden_table()) {
+    PACKET_RECORD* r = new PACKET_RECORD;
+    r->data = row.bytes;
+    queue.append(r);
+  }
+  bool ok = true;
+  for (int n = 0; ok && queue.first(); n++) {
+    PACKET_MERGER merger(&queue, 256);
+    int32_t size = 0;
+    const uint8_t* bundle = merger.merge_packets(&size);
+    ok = write_seed(seeds + "/fuzz_bundle", "merged-" + std::to_string(n), std::vector<uint8_t>(bundle, bundle + size));
+    merger.free_merged();
+  }
+  packet_queue_clear(queue);
+  return ok;
+}
+
 }  // namespace
 
 int main(int argc, char** argv)
@@ -55,7 +78,7 @@ int main(int argc, char** argv)
   }
   set_color_depth(32);
   if (!mkdata_build_all(out + "/data")) return 1;
-  if (!message_seeds(out + "/seeds")) return 1;
+  if (!message_seeds(out + "/seeds") || !bundle_seeds(out + "/seeds")) return 1;
   std::printf("vrn2-fuzz-seeds: made %s\n", out.c_str());
   return 0;
 }
