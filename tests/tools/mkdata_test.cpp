@@ -14,6 +14,9 @@
 // The generators, as the builder's registry declares them.
 bool gen_main_datafile(const MKDATA& out);
 bool gen_console_datafile(const MKDATA& out);
+bool gen_tilemask(const MKDATA& out);
+bool gen_tilesets(const MKDATA& out);
+bool gen_background(const MKDATA& out);
 
 namespace {
 
@@ -144,6 +147,9 @@ TEST_F(MKDATA_TEST, GraphicsFailWithoutLeakingWhenTheirFolderCantBeMade)
   MKDATA out(temp.path());
   EXPECT_FALSE(gen_main_datafile(out));
   EXPECT_FALSE(gen_console_datafile(out));
+  EXPECT_FALSE(gen_tilemask(out));
+  EXPECT_FALSE(gen_tilesets(out));
+  EXPECT_FALSE(gen_background(out));
   EXPECT_EQ(read_file(temp.file("gfx")), "not a folder");
 }
 

@@ -195,3 +195,40 @@ void shaded_planet(BITMAP* bmp, double cx, double cy, double radius, COLOUR lit,
     }
   }
 }
+
+namespace {
+
+double lattice(int x, int y, int cells, uint32_t seed)
+{
+  x = ((x % cells) + cells) % cells;
+  y = ((y % cells) + cells) % cells;
+  uint32_t h = seed ^ uint32_t(x) * 0x9E3779B1u ^ uint32_t(y) * 0x85EBCA77u;
+  h ^= h >> 15;
+  h *= 0x2C1B3C6Du;
+  h ^= h >> 12;
+  h *= 0x297A2D39u;
+  h ^= h >> 15;
+  return (h & 0xFFFFFF) / double(0x1000000);
+}
+
+double smooth(double t) { return t * t * (3 - 2 * t); }
+
+}  // namespace
+
+double periodic_noise(double x, double y, int period, int cells, int octaves, uint32_t seed)
+{
+  double sum = 0, weight = 0, amplitude = 1;
+  for (int o = 0; o < octaves; o++) {
+    const double fx = x * cells / period, fy = y * cells / period;
+    const int ix = int(std::floor(fx)), iy = int(std::floor(fy));
+    const double tx = smooth(fx - ix), ty = smooth(fy - iy);
+    const double top = lattice(ix, iy, cells, seed) * (1 - tx) + lattice(ix + 1, iy, cells, seed) * tx;
+    const double bottom = lattice(ix, iy + 1, cells, seed) * (1 - tx) + lattice(ix + 1, iy + 1, cells, seed) * tx;
+    sum += amplitude * (top * (1 - ty) + bottom * ty);
+    weight += amplitude;
+    amplitude /= 2;
+    cells *= 2;
+    seed = seed * 747796405u + 2891336453u;
+  }
+  return sum / weight;
+}

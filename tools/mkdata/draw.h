@@ -53,3 +53,8 @@ bool draw_smooth_text(BITMAP* bmp, const char* ttf_file, int pixel_size, const c
 // length), dark on the far side, with a thin atmosphere rim.
 void shaded_planet(BITMAP* bmp, double cx, double cy, double radius, COLOUR lit, COLOUR dark,
                    COLOUR rim, double lx, double ly);
+
+// Smooth value noise in 0..1 that repeats every `period` pixels on both axes
+// (so tiles drawn with it meet without seams): octaves of a hashed lattice,
+// the first with cells of period / cells pixels.
+double periodic_noise(double x, double y, int period, int cells, int octaves, uint32_t seed);

@@ -16,5 +16,8 @@ std::vector<GENERATOR> mkdata_generators()
   bool gen_default_cfg(const MKDATA&);      list.push_back({"default.cfg", gen_default_cfg});
   bool gen_sfx(const MKDATA&);              list.push_back({"sfx/*.wav", gen_sfx});
   bool gen_music(const MKDATA&);            list.push_back({"music/*.xm", gen_music});
+  bool gen_tilemask(const MKDATA&);         list.push_back({"gfx/tilemask/std.vrn", gen_tilemask});
+  bool gen_tilesets(const MKDATA&);         list.push_back({"gfx/tileset/*.vrn", gen_tilesets});
+  bool gen_background(const MKDATA&);       list.push_back({"gfx/b_stars.vrn, s_stars.vrn, spacefog.vrn", gen_background});
   return list;
 }
