@@ -27,19 +27,19 @@ bool BRISKEL::init()
 {
   tileman.reset(new (std::nothrow) BRS_TILEMAN(map_flags));
   if (!tileman) {
-    system_log_level(2, "BRISKEL::init(): unable to create BRS_TILEMAN");
+    system_log_level(LOG_LEVEL_ERROR, "BRISKEL::init(): unable to create BRS_TILEMAN");
     return false;
   }
   background.reset(new (std::nothrow) BRS_BACKGROUND);
   if (!background) {
-    system_log_level(2, "BRISKEL::init(): unable to create BRS_BACKGROUND");
+    system_log_level(LOG_LEVEL_ERROR, "BRISKEL::init(): unable to create BRS_BACKGROUND");
     return false;
   }
   // Without a video mode (the dedicated server) the width is 0 or -1: no
   // stars.
   const int32_t stars = screen_width > 0 ? screen_width / 2 : 0;
   if (!background->init(stars, "../b_stars.vrn", "../s_stars.vrn")) {
-    system_log_level(2, "BRISKEL::init(): unable to init BRS_BACKGROUND");
+    system_log_level(LOG_LEVEL_ERROR, "BRISKEL::init(): unable to init BRS_BACKGROUND");
     return false;
   }
   return true;
@@ -60,7 +60,7 @@ bool BRISKEL::create_maps(int32_t w, int32_t h)
   for (int32_t l = 0; l < layers; ++l) {
     std::unique_ptr<BRS_MAP> layer(new (std::nothrow) BRS_MAP(map_flags));
     if (!layer) {
-      system_log_level(2, "BRISKEL::create_maps(): unable to create BRS_MAP");
+      system_log_level(LOG_LEVEL_ERROR, "BRISKEL::create_maps(): unable to create BRS_MAP");
       failed = true;
       continue;
     }
@@ -99,7 +99,7 @@ BRS_MAP* BRISKEL::get_map(int32_t map, int32_t layer) const
   if (maps.empty())
     return nullptr;
   if (map < 0 || map >= int32_t(maps.size()) || layer < 0 || layer >= layers) {
-    system_log_level(3, "BRISKEL::get_map(): invalid access ( map: %d, layer: %d )", map, layer);
+    system_log_level(LOG_LEVEL_WARNING, "BRISKEL::get_map(): invalid access ( map: %d, layer: %d )", map, layer);
     return nullptr;
   }
   return maps[size_t(map)][size_t(layer)].get();
@@ -162,7 +162,7 @@ void BRISKEL::reassign_tiles()
       old_count = table[i] + 1;
   std::unique_ptr<int32_t[]> new_index(new (std::nothrow) int32_t[size_t(old_count) + 1]);
   if (!new_index) {
-    system_log_level(2, "BRS_TILEMAN::create_reassign_table(): unable to alloc memory for table");
+    system_log_level(LOG_LEVEL_ERROR, "BRS_TILEMAN::create_reassign_table(): unable to alloc memory for table");
     return;
   }
   for (int32_t i = 0; i < old_count; ++i)

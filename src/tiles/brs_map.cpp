@@ -50,12 +50,12 @@ bool BRS_MAP::create(int32_t w, int32_t h, int32_t fs)
   clear();
   if (w < MAP_MIN_SIDE || w > MAP_MAX_SIDE || h < MAP_MIN_SIDE || h > MAP_MAX_SIDE || fs < 1 ||
       fs > MAP_MAX_FIELD_SIZE) {
-    system_log_level(2, "BRS_MAP::create(): invalid size: %d x %d fields of %d pixels", w, h, fs);
+    system_log_level(LOG_LEVEL_ERROR, "BRS_MAP::create(): invalid size: %d x %d fields of %d pixels", w, h, fs);
     return false;
   }
   grid.reset(new (std::nothrow) BRS_FIELD*[size_t(w) * size_t(h)]());
   if (!grid) {
-    system_log_level(2, "BRS_MAP::create(): unable to alloc memory");
+    system_log_level(LOG_LEVEL_ERROR, "BRS_MAP::create(): unable to alloc memory");
     return false;
   }
   width = w;
@@ -99,7 +99,7 @@ BRS_FIELD* BRS_MAP::get_fieldm(int32_t x, int32_t y, bool create_field)
     return nullptr;
   if (!wrap(&x, &y)) {
     if (flags & MAP_VERBOSE)
-      system_log_level(3, "BRS_MAP::get_fieldm(): invalid position: %d, %d", x, y);
+      system_log_level(LOG_LEVEL_WARNING, "BRS_MAP::get_fieldm(): invalid position: %d, %d", x, y);
     return nullptr;
   }
   BRS_FIELD*& slot = grid[x + y * width];

@@ -47,7 +47,7 @@ int32_t BRS_MAP::get_cell(int32_t px, int32_t py) const
       py += h;
   } else if (px < 0 || px >= w || py < 0 || py >= h) {
     if (flags & MAP_VERBOSE)
-      system_log_level(3, "BRS_MAP::get_cell(): invalid position: %d, %d", px, py);
+      system_log_level(LOG_LEVEL_WARNING, "BRS_MAP::get_cell(): invalid position: %d, %d", px, py);
     return -1;
   }
   const int32_t cell = px / COLLISION_CELL_SIZE + py / COLLISION_CELL_SIZE * cells_x;
