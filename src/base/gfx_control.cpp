@@ -10,6 +10,8 @@
 #include "base/console.h"
 #include "base/drawer.h"
 #include "base/event.h"
+#include "base/input_control.h"
+#include "base/input_source.h"
 #include "base/screenshot.h"
 #include "base/system.h"
 #include "base/system_control.h"
@@ -50,6 +52,39 @@ const char* gl_text(GLenum name)
   return text ? reinterpret_cast<const char*>(text) : "";
 }
 
+// Whether the mode could be had: from the driver, or while recording from the
+// recorder, which stands in for it.
+bool open_mode(int32_t w, int32_t h, bool fullscreen)
+{
+  if (GFX_RECORDER* recorder = gfx_recorder())
+    return recorder->accept_mode(w, h, fullscreen);
+  return set_gfx_mode(fullscreen ? GFX_OPENGL_FULLSCREEN : GFX_OPENGL_WINDOWED, w, h, 0, 0) >= 0;
+}
+
+GFX_RECORD corners(GFX_OP op, int32_t x1, int32_t y1, int32_t x2, int32_t y2)
+{
+  GFX_RECORD r;
+  r.op = op;
+  r.x1 = x1;
+  r.y1 = y1;
+  r.x2 = x2;
+  r.y2 = y2;
+  return r;
+}
+
+// The pointer where the input control sees it, so a test's injected pointer
+// and the drawn cursor agree.
+void pointer_position(int32_t& x, int32_t& y)
+{
+  if (input_control) {
+    x = input_control->get_source().mouse_x();
+    y = input_control->get_source().mouse_y();
+  } else {
+    x = mouse_x;
+    y = mouse_y;
+  }
+}
+
 }  // namespace
 
 void gfx_set_primitive_hook(GFX_PRIMITIVE_HOOK hook) { primitive_hook = hook; }
@@ -76,6 +111,7 @@ GFX_CONTROL::GFX_CONTROL()
       clip_y1(0),
       clip_x2(0),
       clip_y2(0),
+      color{1.0f, 1.0f, 1.0f, 1.0f},
       pointer_visible(0),
       pointer_texture(nullptr),
       hotspot_x(0),
@@ -129,7 +165,7 @@ void GFX_CONTROL::shutdown()
   }
   pointer_texture = nullptr;
   delete_all_textures();
-  if (screen_width > 0)
+  if (screen_width > 0 && !gfx_recorder())
     set_gfx_mode(GFX_TEXT, 0, 0, 0, 0);
   screen_width = screen_height = -1;
   delete drawer_list;
@@ -158,14 +194,16 @@ bool GFX_CONTROL::set_resolution(int32_t w, int32_t h, bool fullscreen)
   system_log("GFX_CONTROL: switching to %d*%d...", int(w), int(h));
   release_textures();
 
-  if ((w == 0 && h == 0) || quick_start) {
-    set_gfx_mode(GFX_TEXT, 0, 0, 0, 0);
+  const bool recording = gfx_recorder() != nullptr;
+  if ((w == 0 && h == 0) || (quick_start && !recording)) {
+    if (!recording)
+      set_gfx_mode(GFX_TEXT, 0, 0, 0, 0);
     screen_width = screen_height = -1;
     return true;
   }
 
   d_fullscreen = current_fullscreen = fullscreen;
-  if (set_gfx_mode(fullscreen ? GFX_OPENGL_FULLSCREEN : GFX_OPENGL_WINDOWED, w, h, 0, 0) < 0) {
+  if (!open_mode(w, h, fullscreen)) {
     if (!fullscreen)
       fatal_error("Unable to set %dx%d resolution", int(w), int(h));
     // A saved full-screen setting must not stop every later start on a
@@ -175,16 +213,34 @@ bool GFX_CONTROL::set_resolution(int32_t w, int32_t h, bool fullscreen)
     system_log_level(LOG_LEVEL_ERROR, "GFX_CONTROL: unable to set %dx%d full screen, using a window",
                      int(w), int(h));
     d_fullscreen = current_fullscreen = 0;
-    if (set_gfx_mode(GFX_OPENGL_WINDOWED, w, h, 0, 0) < 0)
+    if (!open_mode(w, h, false))
       fatal_error("Unable to set %dx%d resolution", int(w), int(h));
   }
+  if (!recording)
+    start_gl_mode(w, h);
+  screen_width = w;
+  screen_height = h;
 
+  clip_x1 = 0;
+  clip_y1 = 0;
+  clip_x2 = w;
+  clip_y2 = h;
+
+  if (event_control) {
+    EVENT e(SYS_VIDEO_MODE);
+    e.data[0] = w;
+    e.data[1] = h;
+    event_control->broadcast(e);
+  }
+  return true;
+}
+
+void GFX_CONTROL::start_gl_mode(int32_t w, int32_t h)
+{
   system_log_level(LOG_LEVEL_INFO, "GFX_CONTROL: using driver: %s",
                    gfx_driver && gfx_driver->ascii_name ? gfx_driver->ascii_name : "");
   system_log("GFX_CONTROL: GL_VENDOR: %s", gl_text(GL_VENDOR));
   system_log("GFX_CONTROL: GL_RENDERER: %s", gl_text(GL_RENDERER));
-  screen_width = w;
-  screen_height = h;
 
   // A new context starts with nothing bound.
   bind_cache = 0;
@@ -208,19 +264,6 @@ bool GFX_CONTROL::set_resolution(int32_t w, int32_t h, bool fullscreen)
 
   set_color_conversion();
   upload_textures();
-
-  clip_x1 = 0;
-  clip_y1 = 0;
-  clip_x2 = w;
-  clip_y2 = h;
-
-  if (event_control) {
-    EVENT e(SYS_VIDEO_MODE);
-    e.data[0] = w;
-    e.data[1] = h;
-    event_control->broadcast(e);
-  }
-  return true;
 }
 
 TEXTURE* GFX_CONTROL::create_texture(BITMAP* bitmap, const char* name)
@@ -307,6 +350,13 @@ void GFX_CONTROL::delete_all_textures()
 
 void GFX_CONTROL::unbind_texture()
 {
+  if (gfx_recorder()) {
+    GFX_RECORD r;
+    r.op = GFX_OP_UNBIND;
+    gfx_record(r);
+    bind_cache = 0;
+    return;
+  }
   glBindTexture(GL_TEXTURE_2D, 0);
   bind_cache = 0;
 }
@@ -345,6 +395,16 @@ void GFX_CONTROL::set_pointer_visible(bool on) { pointer_visible = on; }
 
 void GFX_CONTROL::set_clip(int32_t x1, int32_t y1, int32_t x2, int32_t y2)
 {
+  if (gfx_recorder()) {
+    clip_x1 = x1;
+    if (x1 != -1) {
+      clip_y1 = y1;
+      clip_x2 = x2;
+      clip_y2 = y2;
+    }
+    gfx_record(corners(GFX_OP_CLIP, x1, y1, x2, y2));
+    return;
+  }
   if (x1 == -1) {
     glDisable(GL_SCISSOR_TEST);
     clip_x1 = -1;
@@ -359,9 +419,38 @@ void GFX_CONTROL::set_clip(int32_t x1, int32_t y1, int32_t x2, int32_t y2)
   glScissor(box.x, box.y, box.w, box.h);
 }
 
+GFX_CLIP GFX_CONTROL::get_clip() const
+{
+  GFX_CLIP c;
+  c.x1 = clip_x1;
+  c.y1 = clip_y1;
+  c.x2 = clip_x2;
+  c.y2 = clip_y2;
+  return c;
+}
+
+void GFX_CONTROL::set_color(float r, float g, float b, float a)
+{
+  color[0] = r;
+  color[1] = g;
+  color[2] = b;
+  color[3] = a;
+  if (gfx_recorder()) {
+    GFX_RECORD rec;
+    rec.op = GFX_OP_COLOR;
+    gfx_record(rec);
+    return;
+  }
+  glColor4f(r, g, b, a);
+}
+
 void GFX_CONTROL::line(int32_t x1, int32_t y1, int32_t x2, int32_t y2)
 {
   unbind_texture();
+  if (gfx_recorder()) {
+    gfx_record(corners(GFX_OP_LINE, x1, y1, x2, y2));
+    return;
+  }
   const int32_t xy[4] = {x1, y1, x2, y2};
   emit_primitive(GL_LINES, xy, 2);
 }
@@ -371,6 +460,10 @@ void GFX_CONTROL::rect(int32_t x1, int32_t y1, int32_t x2, int32_t y2)
   unbind_texture();
   order(x1, x2);
   order(y1, y2);
+  if (gfx_recorder()) {
+    gfx_record(corners(GFX_OP_RECT, x1, y1, x2, y2));
+    return;
+  }
   // The last corner one pixel left closes the bottom-left pixel of the loop.
   const int32_t xy[8] = {x1, y1, x2, y1, x2, y2, x1 - 1, y2};
   emit_primitive(GL_LINE_LOOP, xy, 4);
@@ -381,6 +474,10 @@ void GFX_CONTROL::rectfill(int32_t x1, int32_t y1, int32_t x2, int32_t y2)
   unbind_texture();
   order(x1, x2);
   order(y1, y2);
+  if (gfx_recorder()) {
+    gfx_record(corners(GFX_OP_RECTFILL, x1, y1, x2, y2));
+    return;
+  }
   const int32_t xy[8] = {x1, y1, x2, y1, x2, y2, x1, y2};
   emit_primitive(GL_QUADS, xy, 4);
 }
@@ -392,14 +489,24 @@ void GFX_CONTROL::flip()
   if (d_showfps) {
     if (fps_window_step(frame_ticks.load(), frames, fps))
       frame_ticks.store(0);
-    glColor3f(0.7f, 0.7f, 0.7f);
+    set_color(0.7f, 0.7f, 0.7f, 1.0f);
     if (default_font)
       default_font->textprintf(screen_width - 80, 0, "FPS: %d", int(fps));
   }
 
   if (pointer_visible && pointer_texture) {
-    glColor3f(1, 1, 1);
-    pointer_texture->draw(mouse_x - hotspot_x, mouse_y - hotspot_y);
+    set_color(1, 1, 1, 1);
+    int32_t x, y;
+    pointer_position(x, y);
+    pointer_texture->draw(x - hotspot_x, y - hotspot_y);
+  }
+
+  if (GFX_RECORDER* recorder = gfx_recorder()) {
+    GFX_RECORD r;
+    r.op = GFX_OP_FRAME;
+    gfx_record(r);
+    recorder->on_frame();
+    return;
   }
 
   if (overlay_r != 1.0f || overlay_g != 1.0f || overlay_b != 1.0f) {

@@ -1,6 +1,7 @@
 #pragma once
 #include <cstdint>
 
+#include "base/gfx_recorder.h"
 #include "base/list.h"
 
 struct BITMAP;
@@ -29,8 +30,9 @@ GFX_BOX scissor_box(int32_t x1, int32_t y1, int32_t x2, int32_t y2, int32_t scre
 // caller zeroes the tick counter.
 bool fps_window_step(int32_t ticks, int32_t& frames, int32_t& fps);
 
-// The untextured primitives hand their vertices here before GL; tests set a
-// recorder to see them. mode is the GL primitive, xy holds count pairs.
+// The untextured primitives hand their vertices here before GL, so tests that
+// draw for real can see the vertices sent (a recorder, which draws nothing,
+// sees the calls instead). mode is the GL primitive, xy holds count pairs.
 using GFX_PRIMITIVE_HOOK = void (*)(uint32_t mode, const int32_t* xy, int32_t count);
 void gfx_set_primitive_hook(GFX_PRIMITIVE_HOOK hook);
 
@@ -52,6 +54,8 @@ class GFX_CONTROL {
 
   // (0, 0) leaves graphics. A full screen that can't be had falls back to a
   // window of the same size; only a failed window is fatal. Always true.
+  // While a recorder is set (gfx_recorder.h) only the size is taken, also for
+  // the dedicated server, and the recorder may refuse it as a driver would.
   bool set_resolution(int32_t w, int32_t h, bool fullscreen);
   bool set_resolution(int32_t w, int32_t h);
 
@@ -80,6 +84,11 @@ class GFX_CONTROL {
 
   // x1 = -1 switches clipping off.
   void set_clip(int32_t x1, int32_t y1, int32_t x2, int32_t y2);
+  GFX_CLIP get_clip() const;
+  // The colour that modulates textures and fills untextured shapes; 0..1 each.
+  void set_color(float r, float g, float b, float a);
+  // r, g, b, a as last set.
+  const float* get_color() const { return color; }
   void line(int32_t x1, int32_t y1, int32_t x2, int32_t y2);
   void rect(int32_t x1, int32_t y1, int32_t x2, int32_t y2);
   void rectfill(int32_t x1, int32_t y1, int32_t x2, int32_t y2);
@@ -97,8 +106,12 @@ class GFX_CONTROL {
   int32_t get_clip_x1() const { return clip_x1; }
 
  private:
+  // The GL state every new context starts from.
+  void start_gl_mode(int32_t w, int32_t h);
+
   uint8_t started;
   int32_t clip_x1, clip_y1, clip_x2, clip_y2;
+  float color[4];
   uint8_t pointer_visible;
   TEXTURE* pointer_texture;
   int32_t hotspot_x, hotspot_y;

@@ -75,6 +75,10 @@ class INPUT_CONTROL {
   void shutdown();
   bool is_started() const { return started != 0; }
 
+  // Where the pointer, the buttons and the shift flags are read: whoever
+  // needs them between events asks here, so injected input reaches them too.
+  INPUT_SOURCE& get_source() const { return *source; }
+
   // While hooked the library reports mouse changes to on_mouse.
   void hook_mouse();
   void unhook_mouse();

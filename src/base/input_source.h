@@ -20,6 +20,8 @@ class INPUT_SOURCE {
   virtual int mouse_x() = 0;
   virtual int mouse_y() = 0;
   virtual int mouse_z() = 0;
+  // The buttons held: bit 0 left, bit 1 right, bit 2 middle.
+  virtual int mouse_b() = 0;
   virtual void position_mouse_z(int z) = 0;
 };
 

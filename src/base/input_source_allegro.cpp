@@ -23,6 +23,7 @@ class ALLEGRO_INPUT_SOURCE : public INPUT_SOURCE {
   int mouse_x() override { return mouse_driver ? ::mouse_x : 0; }
   int mouse_y() override { return mouse_driver ? ::mouse_y : 0; }
   int mouse_z() override { return mouse_driver ? ::mouse_z : 0; }
+  int mouse_b() override { return mouse_driver ? ::mouse_b : 0; }
   void position_mouse_z(int z) override
   {
     if (mouse_driver)

@@ -8,6 +8,7 @@
 #include <new>
 
 #include "base/gfx_control.h"
+#include "base/gfx_recorder.h"
 #include "base/system.h"
 #include "base/system_control.h"
 #include "base/trig.h"
@@ -152,7 +153,7 @@ TEXTURE::~TEXTURE() { TEXTURE::destroy(); }
 
 void TEXTURE::create()
 {
-  if (quick_start)
+  if (quick_start || gfx_recorder())
     return;
   destroy();
   if (!bitmap)
@@ -201,6 +202,18 @@ void TEXTURE::bind()
 
 void TEXTURE::draw_quad(int32_t x, int32_t y, int32_t w, int32_t h, float angle)
 {
+  if (bitmap && gfx_recorder()) {
+    GFX_RECORD r;
+    r.op = GFX_OP_QUAD;
+    r.name = name ? name : "";
+    r.x = x;
+    r.y = y;
+    r.w = w;
+    r.h = h;
+    r.angle = angle;
+    gfx_record(r);
+    return;
+  }
   // Without a GL name of its own the quad would show whatever texture was
   // bound last (or a plain rectangle): a texture that failed draws nothing.
   if (!bitmap || gl_id == 0)

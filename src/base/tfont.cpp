@@ -9,6 +9,7 @@
 #include <new>
 
 #include "base/gfx_control.h"
+#include "base/gfx_recorder.h"
 #include "base/system.h"
 #include "base/system_control.h"
 #include "base/texture.h"
@@ -111,7 +112,7 @@ TFONT::~TFONT() { TFONT::destroy(); }
 
 void TFONT::create()
 {
-  if (quick_start || !font)
+  if (quick_start || !font || gfx_recorder())
     return;
   if (is_color_font(font)) {
     system_log_level(LOG_LEVEL_ERROR, "TFONT: color fonts not supported");
@@ -159,6 +160,17 @@ void TFONT::destroy()
 
 void TFONT::textout(const char* text, int32_t x, int32_t y)
 {
+  if (font && text && gfx_recorder()) {
+    GFX_RECORD r;
+    r.op = GFX_OP_TEXT;
+    r.name = text;
+    r.x = x;
+    r.y = y;
+    r.w = get_length(text);
+    r.h = get_height();
+    gfx_record(r);
+    return;
+  }
   if (!font || gl_id == 0 || !text || !glyphs)
     return;
   if (!gfx_trans) {

@@ -12,6 +12,7 @@ class FAKE_INPUT : public INPUT_SOURCE {
   std::deque<int> typed;
   int shifts = 0;
   int x = 0, y = 0, z = 0;
+  int buttons = 0;
 
   void type(int scancode, int c) { typed.push_back(scancode << 8 | c); }
 
@@ -29,5 +30,6 @@ class FAKE_INPUT : public INPUT_SOURCE {
   int mouse_x() override { return x; }
   int mouse_y() override { return y; }
   int mouse_z() override { return z; }
+  int mouse_b() override { return buttons; }
   void position_mouse_z(int value) override { z = value; }
 };
