@@ -54,6 +54,22 @@ bool GFX_HEADLESS_TEST::console_has(const std::string& line) const
   return false;
 }
 
+void GFX_QUICK_START_TEST::SetUp()
+{
+  GFX_HEADLESS_TEST::SetUp();
+  quick_start = 1;
+  event_control = new EVENT_CONTROL;
+  gfx_control = new GFX_CONTROL;
+  gfx_control->init();
+}
+
+void GFX_QUICK_START_TEST::TearDown()
+{
+  delete_test_controls();
+  quick_start = 0;
+  GFX_HEADLESS_TEST::TearDown();
+}
+
 FONT* make_mono_font(int first, const std::vector<int>& widths, int height)
 {
   const int count = int(widths.size());

@@ -23,6 +23,15 @@ class GFX_HEADLESS_TEST : public testing::Test {
   TEMP_DIR dir;
 };
 
+// The dedicated server's graphics: the headless start with quick_start set,
+// the event registry and a started graphics control, whose textures and fonts
+// are listed but never uploaded.
+class GFX_QUICK_START_TEST : public GFX_HEADLESS_TEST {
+ protected:
+  void SetUp() override;
+  void TearDown() override;
+};
+
 // A monochrome font of one range starting at `first`, one glyph per width, all
 // `height` rows high, every glyph pixel set. Freed with destroy_font.
 FONT* make_mono_font(int first, const std::vector<int>& widths, int height);
