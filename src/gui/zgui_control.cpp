@@ -186,6 +186,8 @@ void ZEPHGUI_CONTROL::handle_system_events()
 
 void ZEPHGUI_CONTROL::handle_input()
 {
+  // Chosen once: every event of the tick goes to the root that was active
+  // when the tick began.
   ZEPHGUI* root = modal_top ? modal_top : top_dialog;
   while (EVENT* e = input_events->get_next()) {
     e->handled = 1;
@@ -231,10 +233,10 @@ void ZEPHGUI_CONTROL::handle_input()
           drag(x, y);
         break;
       case EV_KEY_CHAR:
-        post_key(ZEPHGUI_EV_KEY_CHAR, *e);
+        post_key(root, ZEPHGUI_EV_KEY_CHAR, *e);
         break;
       case EV_KEY_UP:
-        post_key(ZEPHGUI_EV_KEY_UP, *e);
+        post_key(root, ZEPHGUI_EV_KEY_UP, *e);
         break;
       default:
         break;
@@ -243,9 +245,8 @@ void ZEPHGUI_CONTROL::handle_input()
   }
 }
 
-void ZEPHGUI_CONTROL::post_key(int32_t type, const EVENT& input)
+void ZEPHGUI_CONTROL::post_key(ZEPHGUI* root, int32_t type, const EVENT& input)
 {
-  ZEPHGUI* root = modal_top ? modal_top : top_dialog;
   EVENT e(type);
   for (int i = 0; i < 5; ++i)
     e.data[i] = input.data[i];

@@ -93,7 +93,7 @@ class ZEPHGUI_CONTROL : public DRAWER {
  private:
   void handle_system_events();
   void handle_input();
-  void post_key(int32_t type, const EVENT& input);
+  void post_key(ZEPHGUI* root, int32_t type, const EVENT& input);
   void drag(int32_t x, int32_t y);
   void drop();
   void draw_tooltip();
