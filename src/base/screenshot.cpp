@@ -1,3 +1,5 @@
+#include "base/screenshot.h"
+
 #include <allegro.h>
 #include <alleggl.h>
 #include <GL/gl.h>
@@ -6,8 +8,8 @@
 #include <memory>
 #include <new>
 
+#include "base/byte_io.h"
 #include "base/console.h"
-#include "base/screenshot.h"
 #include "base/system.h"
 #include "base/system_control.h"
 
@@ -41,9 +43,18 @@ bool write_tga(const char* name, uint8_t* pixels, int32_t w, int32_t h)
   FILE* f = std::fopen(name, "wb");
   if (!f)
     return false;
-  const uint8_t header[18] = {0, 0, 2, 0, 0, 0, 0, 0, 0, 0, 0, 0,
-                              uint8_t(w & 0xFF), uint8_t(w >> 8), uint8_t(h & 0xFF), uint8_t(h >> 8),
-                              24, 0};
+  // Uncompressed true-colour, no identifier or colour map, origin at the
+  // bottom left: 24 bits per pixel, no alpha bits.
+  uint8_t header[18];
+  BYTE_WRITER out(header, sizeof header);
+  out.u8(0);
+  out.u8(0);
+  out.u8(2);
+  out.zeros(9);
+  out.u16(uint16_t(w));
+  out.u16(uint16_t(h));
+  out.u8(24);
+  out.u8(0);
   size_t bytes = size_t(w) * size_t(h) * 3;
   swap_rgb_bgr(pixels, w * h);
   bool ok = std::fwrite(header, 1, sizeof header, f) == sizeof header;

@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
-#include "mkdata/le_bytes.h"
+#include "base/byte_io.h"
 
 namespace {
 
@@ -132,12 +132,13 @@ std::vector<unsigned char> synth_wav_bytes(const SIGNAL& s, int rate)
 {
   const std::vector<int16_t> pcm = synth_to_pcm16(s);
   const uint32_t data_size = uint32_t(pcm.size() * 2);
-  LE_BYTES b;
-  b.reserve(44 + data_size);
-  b.text("RIFF", 4);
+  std::vector<uint8_t> out;
+  out.reserve(44 + data_size);
+  BYTE_WRITER b(out);
+  b.bytes("RIFF", 4);
   b.u32(36 + data_size);
-  b.text("WAVE", 4);
-  b.text("fmt ", 4);
+  b.bytes("WAVE", 4);
+  b.bytes("fmt ", 4);
   b.u32(16);
   b.u16(1);  // PCM
   b.u16(1);  // mono
@@ -145,9 +146,9 @@ std::vector<unsigned char> synth_wav_bytes(const SIGNAL& s, int rate)
   b.u32(uint32_t(rate) * 2);
   b.u16(2);
   b.u16(16);
-  b.text("data", 4);
+  b.bytes("data", 4);
   b.u32(data_size);
   for (int16_t v : pcm)
     b.u16(uint16_t(v));
-  return std::move(b.out);
+  return out;
 }

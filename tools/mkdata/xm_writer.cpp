@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
-#include "mkdata/le_bytes.h"
+#include "base/byte_io.h"
 
 namespace {
 
@@ -11,11 +11,11 @@ constexpr uint32_t HEADER_SIZE = 276;
 constexpr uint32_t INSTRUMENT_HEADER_SIZE = 263;
 constexpr uint32_t SAMPLE_HEADER_SIZE = 40;
 
-void write_pattern(LE_BYTES& b, const XM_PATTERN& p, int channels)
+void write_pattern(BYTE_WRITER& b, const XM_PATTERN& p, int channels)
 {
   b.u32(9);
   b.u8(0);
-  b.u16(unsigned(p.rows));
+  b.u16(uint16_t(p.rows));
   size_t size_at = b.size();
   b.u16(0);
   size_t start = b.size();
@@ -37,14 +37,14 @@ void write_pattern(LE_BYTES& b, const XM_PATTERN& p, int channels)
       if (c.param) b.u8(c.param);
     }
   }
-  b.patch_u16(size_at, unsigned(b.size() - start));
+  b.patch_u16(size_at, uint16_t(b.size() - start));
 }
 
-void write_instrument(LE_BYTES& b, const XM_INSTRUMENT& ins)
+void write_instrument(BYTE_WRITER& b, const XM_INSTRUMENT& ins)
 {
   const XM_SAMPLE& s = ins.sample;
   b.u32(INSTRUMENT_HEADER_SIZE);
-  b.text(ins.name, 22);
+  b.text(ins.name.c_str(), 22);
   b.u8(0);
   b.u16(1);
   b.u32(SAMPLE_HEADER_SIZE);
@@ -70,7 +70,7 @@ void write_instrument(LE_BYTES& b, const XM_INSTRUMENT& ins)
   b.u8(s.panning);
   b.u8(uint8_t(s.relative_note));
   b.u8(0);
-  b.text(ins.name, 22);
+  b.text(ins.name.c_str(), 22);
 
   // Each value is stored as its difference from the one before, mod 2^16.
   int16_t previous = 0;
@@ -92,28 +92,29 @@ void tune(XM_SAMPLE& sample, double semitones)
 
 std::vector<unsigned char> xm_write(const XM_MODULE& m)
 {
-  LE_BYTES b;
-  b.text("Extended Module: ", 17);
-  b.text(m.name, 20);
+  std::vector<uint8_t> out;
+  BYTE_WRITER b(out);
+  b.bytes("Extended Module: ", 17);
+  b.text(m.name.c_str(), 20);
   b.u8(0x1a);
   b.text("vrn2-mkdata", 20);
   b.u16(0x0104);
   b.u32(HEADER_SIZE);
-  b.u16(unsigned(m.orders.size()));
-  b.u16(unsigned(m.restart));
-  b.u16(unsigned(m.channels));
-  b.u16(unsigned(m.patterns.size()));
-  b.u16(unsigned(m.instruments.size()));
+  b.u16(uint16_t(m.orders.size()));
+  b.u16(uint16_t(m.restart));
+  b.u16(uint16_t(m.channels));
+  b.u16(uint16_t(m.patterns.size()));
+  b.u16(uint16_t(m.instruments.size()));
   b.u16(1);  // linear frequency table
-  b.u16(unsigned(m.speed));
-  b.u16(unsigned(m.bpm));
+  b.u16(uint16_t(m.speed));
+  b.u16(uint16_t(m.bpm));
   for (size_t i = 0; i < 256; ++i)
     b.u8(i < m.orders.size() ? m.orders[i] : 0);
   for (const XM_PATTERN& p : m.patterns)
     write_pattern(b, p, m.channels);
   for (const XM_INSTRUMENT& ins : m.instruments)
     write_instrument(b, ins);
-  return b.out;
+  return out;
 }
 
 void xm_tune_pitched(XM_SAMPLE& sample, double rate, double pitch)
