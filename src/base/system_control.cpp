@@ -63,7 +63,7 @@ void SYSTEM_CONTROL::init(const char* config_file, const char* log_file, const c
     fatal_error("%sunable to initialize allegro", CRITICAL);
   allegro_started = true;
 
-  delete_file("vrn2.log");
+  delete_file(log_file_name);
 
   if (logging_enabled) {
     FILE* f = std::fopen(log_file_name, "w");

@@ -35,11 +35,11 @@ class SystemTest : public testing::Test {
 
   // Start-up and shutdown of the control alone, with the error stream kept
   // out of the test's output.
-  void start_and_stop_control()
+  void start_and_stop_control(const char* log_file = "vrn2.log")
   {
     testing::internal::CaptureStderr();
     system_control = new SYSTEM_CONTROL;
-    system_control->init("vrn2.cfg", "vrn2.log", "VRN 2");
+    system_control->init("vrn2.cfg", log_file, "VRN 2");
     system_control->shutdown();
     delete system_control;
     system_control = nullptr;
@@ -105,6 +105,13 @@ TEST_F(SystemTest, LoggingOffDeletesTheOldLogAndMakesNone)
   write_file("vrn2.log", "old\n");
   start_and_stop_control();
   EXPECT_FALSE(file_exists("vrn2.log"));
+
+  // Only the log the control was given goes.
+  write_file("vrn2.log", "someone else's\n");
+  write_file("server.log", "old\n");
+  start_and_stop_control("server.log");
+  EXPECT_FALSE(file_exists("server.log"));
+  EXPECT_EQ(read_file("vrn2.log"), "someone else's\n");
 }
 
 TEST_F(SystemTest, SecondInitIsFatal)
