@@ -6,6 +6,7 @@
 #include <new>
 
 #include "base/console.h"
+#include "base/data_path.h"
 #include "base/gfx_control.h"
 #include "base/input_control.h"
 #include "base/load_screen.h"
@@ -32,10 +33,7 @@ TFONT* main_font = nullptr;
 void load_main_datafile()
 {
   char path[256];
-  int n = std::snprintf(path, sizeof path, "%s/gfx/main.vrn", data_dir);
-  if (n < 0 || size_t(n) >= sizeof path)
-    fatal_error("main_init: unable to load '%s'", path);
-  main_datafile = load_datafile(path);
+  main_datafile = data_path(path, sizeof path, "gfx", "main.vrn") ? load_datafile(path) : nullptr;
   if (!main_datafile)
     fatal_error("main_init: unable to load '%s'", path);
 

@@ -12,6 +12,7 @@
 
 #include "base/console.h"
 #include "base/event.h"
+#include "base/data_path.h"
 #include "base/gfx_control.h"
 #include "base/input_control.h"
 #include "base/sound_control.h"
@@ -124,8 +125,7 @@ void CONSOLE::shutdown_display()
 void CONSOLE::load_graphics()
 {
   char path[512];
-  std::snprintf(path, sizeof path, "%s/gfx/console.vrn", data_dir);
-  console_datafile = load_datafile(path);
+  console_datafile = data_path(path, sizeof path, "gfx", "console.vrn") ? load_datafile(path) : nullptr;
   if (!console_datafile)
     fatal_error("CONSOLE: unable to open '%s'", path);
   system_log_level(LOG_LEVEL_INFO, "CONSOLE: gfx data loaded from '%s'", path);

@@ -9,7 +9,9 @@ bool data_path(char* out, size_t size, const char* folder, const char* name)
 {
   if (!out || size == 0)
     return false;
-  int n = std::snprintf(out, size, "%s/%s/%s", data_dir, folder ? folder : "", name ? name : "");
+  const char* dir = folder ? folder : "";
+  int n = name ? std::snprintf(out, size, "%s/%s/%s", data_dir, dir, name)
+               : std::snprintf(out, size, "%s/%s", data_dir, dir);
   if (n < 0 || size_t(n) >= size) {
     out[0] = 0;
     return false;

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "base/console.h"
+#include "base/data_path.h"
 #include "base/system.h"
 #include "base/system_control.h"
 #include "platform/sound_layer.h"
@@ -28,24 +29,11 @@ const char* const fixed_files[FIXED_SAMPLE_COUNT] = {"disk_out.wav", "button12.w
 // commands act on it.
 SOUND_CONTROL* registered = nullptr;
 
-
 void layer_log(const char* line) { system_log_level(LOG_LEVEL_ERROR, "%s", line); }
 
-// "dir/name" into path; false when it doesn't fit, which callers report as
-// the file being unreadable rather than open a cut path.
-bool join_path(char* path, const char* dir, const char* name)
-{
-  int n = std::snprintf(path, PATH_SIZE, "%s/%s", dir, name);
-  return n >= 0 && size_t(n) < PATH_SIZE;
-}
-
-// A data directory too long for the field leaves a directory cut at 255
-// characters; loads from it then fail with their own log lines.
-void set_dir(char (&dir)[PATH_SIZE], const char* sub)
-{
-  if (std::snprintf(dir, PATH_SIZE, "%s/%s", data_dir, sub) >= int(PATH_SIZE))
-    dir[PATH_SIZE - 1] = 0;
-}
+// The data directory's folder, logged and listed; a data directory too long
+// for it leaves it empty, and loads fail with their own log lines.
+void set_dir(char (&dir)[PATH_SIZE], const char* folder) { data_path(dir, PATH_SIZE, folder, nullptr); }
 
 bool is_regular_file(const char* path)
 {
@@ -120,7 +108,7 @@ void cmd_mlist(const char*)
     if (entry->d_name[0] == '.' || !is_module_name(entry->d_name))
       continue;
     char path[PATH_SIZE];
-    if (join_path(path, dir_name, entry->d_name) && is_regular_file(path))
+    if (data_path(path, sizeof path, "music", entry->d_name) && is_regular_file(path))
       names.push_back(entry->d_name);
   }
   closedir(dir);
@@ -210,7 +198,7 @@ void SOUND_CONTROL::load_samples()
   system_log_level(LOG_LEVEL_INFO, "SOUND_CONTROL: attempting to load samples");
   for (int i = 0; i < FIXED_SAMPLE_COUNT; ++i) {
     char path[PATH_SIZE];
-    fixed[i] = join_path(path, sample_dir, fixed_files[i]) ? layer->sample_load(path) : nullptr;
+    fixed[i] = data_path(path, sizeof path, "sfx", fixed_files[i]) ? layer->sample_load(path) : nullptr;
     if (fixed[i])
       system_log_level(LOG_LEVEL_INFO, "SOUND_CONTROL: sample '%s' loaded", fixed_files[i]);
     else
@@ -269,7 +257,8 @@ DYN_SAMPLE* SOUND_CONTROL::request_dynamic_sample(const char* file_name)
   // every request would load the file anew.
   char path[PATH_SIZE];
   bool fits = std::strlen(name) < sizeof(DYN_SAMPLE::name);
-  SOUND_SAMPLE* sample = fits && join_path(path, sample_dir, name) ? layer->sample_load(path) : nullptr;
+  SOUND_SAMPLE* sample =
+      fits && is_bare_name(name) && data_path(path, sizeof path, "sfx", name) ? layer->sample_load(path) : nullptr;
   if (!sample) {
     system_log_level(LOG_LEVEL_ERROR, "SOUND_CONTROL: unable to open '%s'", name);
     return nullptr;
@@ -359,7 +348,7 @@ bool SOUND_CONTROL::play_music(const char* name)
   if (!name)
     return false;
   char path[PATH_SIZE];
-  if (!join_path(path, music_dir, name) || !is_regular_file(path)) {
+  if (!is_bare_name(name) || !data_path(path, sizeof path, "music", name) || !is_regular_file(path)) {
     system_log_level(LOG_LEVEL_ERROR, "SOUND_CONTROL: '%s' does not exist", name);
     return false;
   }

@@ -34,6 +34,10 @@ TEST_F(DataPathTest, JoinsTheDataDirectoryFolderAndNameOrLeavesNothing)
     EXPECT_EQ(data_path(out, c.size, "gfx", "main.vrn"), c.ok);
     EXPECT_EQ(std::string(out), c.ok ? whole : "");
   }
+  char folder[64];
+  EXPECT_TRUE(data_path(folder, sizeof folder, "music", nullptr));
+  EXPECT_STREQ(folder, "./data/music");
+
   char none[1] = {'x'};
   EXPECT_FALSE(data_path(none, 0, "gfx", "main.vrn"));
   EXPECT_EQ(none[0], 'x');

@@ -383,6 +383,13 @@ TEST_F(SoundControlTest, MplayKeepsOrStopsTheMusicAsTheFileAllows)
   EXPECT_FALSE(control->play_music(long_name.c_str()));
   EXPECT_TRUE(layer.calls.empty());
 
+  // A name that leaves the music folder is refused, even where a file is.
+  write_file(data + "/outside.xm", read_file(data + "/music/track.xm"));
+  mark_log();
+  EXPECT_FALSE(control->play_music("../outside.xm"));
+  EXPECT_TRUE(layer.calls.empty());
+  EXPECT_EQ(new_log(), LINES{"! ERROR: SOUND_CONTROL: '../outside.xm' does not exist"});
+
   mark_log();
   run("mplay junk.xm");
   EXPECT_EQ(layer.calls, (LINES{"music_stop track.xm", "music_free track.xm", "music_load junk.xm"}));
