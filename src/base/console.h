@@ -1,4 +1,5 @@
 #pragma once
+#include <cstddef>
 #include <cstdint>
 
 #include "base/drawer.h"
@@ -112,12 +113,23 @@ class CONSOLE : public DRAWER {
   // call.
   const char* format_var(const CONSOLE_VAR* var, bool print);
 
-  // Word n of a line (0 first) split at single blanks, at most 80 characters,
-  // in a new buffer the caller releases with delete[]; null when absent.
-  // n = -1 gives the rest of the line after the first word.
+  // The one way a line is split into words, for the console's own commands
+  // and for every command that parses its arguments: leading blanks are
+  // skipped, then every single blank ends a word (so two blanks in a row
+  // make an empty word).
+  //
+  // Word n of a line (0 first), at most 80 characters, in a new buffer the
+  // caller releases with delete[]; null when absent. n = -1 gives the rest of
+  // the line after the first word.
   char* get_word(const char* line, int n);
   // Word n as a decimal integer; -1 when absent.
   int32_t get_word_int(const char* line, int n);
+  // The text after the blank that ends word words - 1 (after the first word
+  // by default), blanks and all; null when the line has fewer words or
+  // nothing, not even a blank, follows them.
+  static const char* rest_of_line(const char* line, int words = 1);
+  // Where word n starts in the line and how long it is; false when absent.
+  static bool locate_word(const char* line, int n, const char** start, size_t* length);
 
   // Lines printed before init or once the console is being deleted are
   // dropped. Texts longer than a line are wrapped at a blank.

@@ -13,39 +13,6 @@
 
 namespace {
 
-// Where word n starts and how long it is; false when it is absent.
-bool locate_word(const char* line, int n, const char** start, size_t* length)
-{
-  const char* p = line;
-  while (*p == ' ')
-    ++p;
-  for (int k = 0; k < n; ++k) {
-    const char* blank = std::strchr(p, ' ');
-    if (!blank)
-      return false;
-    p = blank + 1;
-  }
-  if (!*p)
-    return false;
-  const char* end = std::strchr(p, ' ');
-  *start = p;
-  *length = end ? size_t(end - p) : std::strlen(p);
-  return true;
-}
-
-// The text after the blank that ends the first word; null when the line has no
-// word or nothing (not even a blank) follows it.
-const char* rest_of_line(const char* line)
-{
-  const char* p = line;
-  while (*p == ' ')
-    ++p;
-  if (!*p)
-    return nullptr;
-  const char* blank = std::strchr(p, ' ');
-  return blank ? blank + 1 : nullptr;
-}
-
 // A decimal integer in the storage width: strtoll saturates instead of
 // overflowing, and the low bits are kept, as a C cast of the value would.
 void store_integer(void* storage, int size, const char* word)
@@ -74,6 +41,35 @@ uint8_t parse_bool(const char* word)
 }
 
 }  // namespace
+
+const char* CONSOLE::rest_of_line(const char* line, int words)
+{
+  if (!line || words < 0)
+    return nullptr;
+  const char* p = line;
+  while (*p == ' ')
+    ++p;
+  if (!*p)
+    return nullptr;
+  for (int k = 0; k < words; ++k) {
+    const char* blank = std::strchr(p, ' ');
+    if (!blank)
+      return nullptr;
+    p = blank + 1;
+  }
+  return p;
+}
+
+bool CONSOLE::locate_word(const char* line, int n, const char** start, size_t* length)
+{
+  const char* p = rest_of_line(line, n);
+  if (!p || !*p)
+    return false;
+  const char* end = std::strchr(p, ' ');
+  *start = p;
+  *length = end ? size_t(end - p) : std::strlen(p);
+  return true;
+}
 
 char* CONSOLE::get_word(const char* line, int n)
 {

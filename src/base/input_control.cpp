@@ -55,24 +55,6 @@ void cmd_keylist(const char*)
     registered->keylist();
 }
 
-// The text after the first n words, split at single blanks as the console
-// splits them; empty when there is none.
-const char* after_words(const char* line, int n)
-{
-  if (!line)
-    return "";
-  const char* p = line;
-  while (*p == ' ')
-    ++p;
-  for (int k = 0; k < n; ++k) {
-    const char* blank = std::strchr(p, ' ');
-    if (!blank)
-      return "";
-    p = blank + 1;
-  }
-  return p;
-}
-
 EVENT make_event(int32_t type, int32_t d0, int32_t d1, int32_t d2 = 0)
 {
   EVENT e(type);
@@ -379,7 +361,9 @@ void INPUT_CONTROL::bind(const char* args)
     return;
   }
 
-  const char* rest = after_words(args, 2);
+  const char* rest = CONSOLE::rest_of_line(args, 2);
+  if (!rest)
+    rest = "";
   KEY_BINDING next = bindings[slot];
   next.plus = word[0] == '+' ? 1 : 0;
   if (command) {

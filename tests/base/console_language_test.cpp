@@ -213,6 +213,31 @@ TEST_F(CONSOLE_TEST, GetWordSplitsAtSingleBlanks)
   EXPECT_EQ(console->get_word_int("x abc", 1), 0);
 }
 
+TEST(ConsoleWords, RestOfLineSkipsWholeWordsAtSingleBlanks)
+{
+  struct CASE {
+    const char* line;
+    int words;
+    const char* rest;  // null when absent
+  };
+  const CASE cases[] = {
+      {"bind k cmd a b", 2, "cmd a b"}, {"  bind k cmd", 2, "cmd"}, {"bind k", 2, nullptr},
+      {"bind k ", 2, ""},               {"bind  k cmd", 2, "k cmd"}, {"a b", 0, "a b"},
+      {"a b", 1, "b"},                  {"   ", 1, nullptr},         {nullptr, 1, nullptr},
+      {"a b", -1, nullptr},
+  };
+  for (const CASE& c : cases) {
+    SCOPED_TRACE(testing::Message() << "'" << (c.line ? c.line : "(null)") << "' after " << c.words);
+    const char* rest = CONSOLE::rest_of_line(c.line, c.words);
+    if (c.rest) {
+      ASSERT_NE(rest, nullptr);
+      EXPECT_STREQ(rest, c.rest);
+    } else {
+      EXPECT_EQ(rest, nullptr);
+    }
+  }
+}
+
 namespace {
 
 std::vector<std::string> handed;
