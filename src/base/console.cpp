@@ -34,7 +34,7 @@ T* find_named(const LIST<T>& list, const char* name)
 }  // namespace
 
 CONSOLE::CONSOLE()
-    : initialised(false), nesting(0), width(0), height(0), open(1), message_mode(0), message_time(-1)
+    : initialised(false), nesting(0), in_line(false), expansions(0), expansions_spent(false), width(0), height(0), open(1), message_mode(0), message_time(-1)
 {
   var_text[0] = 0;
   message[0] = 0;

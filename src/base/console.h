@@ -66,6 +66,10 @@ class CONSOLE : public DRAWER {
   static constexpr int MAX_ALIAS_COMMAND = 80;
   // Alias expansions and command files running inside each other.
   static constexpr int MAX_NESTING = 16;
+  // Alias expansions and command files one line may set off in all: a file
+  // that runs itself from several lines would otherwise branch at every level
+  // of nesting and run for hours.
+  static constexpr int MAX_EXPANSIONS = 1000;
 
   CONSOLE();
   ~CONSOLE() override;
@@ -201,6 +205,11 @@ class CONSOLE : public DRAWER {
   void shutdown_display();
   // Where a text must be cut to fit the panel's width, or -1 when it fits.
   int width_cut(const char* text, int length) const;
+  // One line's work; execute adds the count of what a line sets off.
+  void run_line(const char* line);
+  // Counts one alias expansion or command file; false, and the rest of the
+  // line skipped, once the line has set off MAX_EXPANSIONS.
+  bool spend_expansion();
 
   bool initialised;
   LIST<CONSOLE_VAR> vars;
@@ -208,6 +217,11 @@ class CONSOLE : public DRAWER {
   LIST<CONSOLE_ALIAS> aliases;
   LIST<char> lines;
   int nesting;
+  // Whether a line is running, what it has set off so far, and whether that
+  // ran out.
+  bool in_line;
+  int expansions;
+  bool expansions_spent;
   char var_text[200];
   int16_t width;
   int16_t height;

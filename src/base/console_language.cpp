@@ -225,7 +225,36 @@ const char* CONSOLE::format_var(const CONSOLE_VAR* var, bool print_it)
   return out;
 }
 
+bool CONSOLE::spend_expansion()
+{
+  if (expansions_spent)
+    return false;
+  if (expansions >= MAX_EXPANSIONS) {
+    expansions_spent = true;
+    print("exec: too many nested commands");
+    return false;
+  }
+  ++expansions;
+  return true;
+}
+
 void CONSOLE::execute(const char* line)
+{
+  if (in_line) {
+    if (!expansions_spent)
+      run_line(line);
+    return;
+  }
+  // A line typed, bound to a key, or read from a start-up file: what it sets
+  // off is counted afresh.
+  expansions = 0;
+  expansions_spent = false;
+  in_line = true;
+  run_line(line);
+  in_line = false;
+}
+
+void CONSOLE::run_line(const char* line)
 {
   char* name = get_word(line, 0);
   if (!name)
@@ -240,7 +269,7 @@ void CONSOLE::execute(const char* line)
   } else if (CONSOLE_ALIAS* alias = find_alias(name)) {
     if (nesting >= MAX_NESTING) {
       printf("<%s>: alias/exec nesting too deep", name);
-    } else {
+    } else if (spend_expansion()) {
       // The alias may redefine or remove itself while its line runs.
       char command[MAX_ALIAS_COMMAND + 1];
       std::snprintf(command, sizeof command, "%s", alias->command);
@@ -258,10 +287,17 @@ bool CONSOLE::exec(const char* file)
 {
   if (!file)
     return false;
+  // The program runs its start-up files outside any line; each of their
+  // lines is then counted on its own.
+  const bool inside_line = in_line;
+  if (inside_line && expansions_spent)
+    return false;
   if (nesting >= MAX_NESTING) {
     printf("<%s>: alias/exec nesting too deep", file);
     return false;
   }
+  if (inside_line && !spend_expansion())
+    return false;
   FILE* f = std::fopen(file, "rb");
   if (!f) {
     system_log_level(LOG_LEVEL_INFO, "unable to execute <%s>", file);
@@ -275,7 +311,7 @@ bool CONSOLE::exec(const char* file)
   char piece[200];
   int length = 0;
   bool at_end = false;
-  while (!at_end) {
+  while (!at_end && !(inside_line && expansions_spent)) {
     int c = std::fgetc(f);
     at_end = (c == EOF);
     bool line_end = at_end || c == '\r' || c == '\n';

@@ -1,3 +1,6 @@
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
 #include <cstring>
 #include <memory>
 #include <string>
@@ -312,6 +315,40 @@ TEST_F(CONSOLE_TEST, RunawayAliasesAndFilesStopAtTheNestingLimit)
     console->execute(("alias n" + std::to_string(i) + " n" + std::to_string(i - 1)).c_str());
   console->execute(("n" + std::to_string(CONSOLE::MAX_NESTING - 1)).c_str());
   EXPECT_EQ(handed, LINES{"deep"});
+}
+
+TEST_F(CONSOLE_TEST, FileThatRunsItselfFromSeveralLinesStopsAtTheLinesBudget)
+{
+  // Four lines branch at each of the sixteen levels of nesting: 4^16 runs
+  // without a budget.
+  write_file("loop.cfg", "exec loop.cfg\nexec loop.cfg\nexec loop.cfg\nexec loop.cfg\n");
+  const std::string spent = "exec: too many nested commands";
+  auto count = [](const LINES& lines, const std::string& line) { return std::count(lines.begin(), lines.end(), line); };
+
+  logging_enabled = 1;
+  auto start = std::chrono::steady_clock::now();
+  console->execute("exec loop.cfg");
+  EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(1));
+  logging_enabled = 0;
+  EXPECT_EQ(count(all_lines(), spent), 1);
+  EXPECT_EQ(count(read_lines("system.log"), "executing 'loop.cfg'..."), CONSOLE::MAX_EXPANSIONS);
+
+  // The next line has a budget of its own.
+  handed.clear();
+  ASSERT_TRUE(console->add_command("cmd", record_args, true));
+  console->execute("alias again cmd ran");
+  EXPECT_EQ(run("again"), LINES{});
+  EXPECT_EQ(handed, LINES{"ran"});
+
+  // A file the program runs itself, outside any line, counts each of its
+  // lines apart.
+  write_file("start.cfg", "exec loop.cfg\ncmd after\nexec loop.cfg\n");
+  std::remove("system.log");
+  logging_enabled = 1;
+  EXPECT_TRUE(console->exec("start.cfg"));
+  logging_enabled = 0;
+  EXPECT_EQ(count(read_lines("system.log"), "executing 'loop.cfg'..."), 2 * CONSOLE::MAX_EXPANSIONS);
+  EXPECT_EQ(handed, (LINES{"ran", "after"}));
 }
 
 TEST_F(CONSOLE_TEST, AliasThatRemovesItselfWhileRunning)
