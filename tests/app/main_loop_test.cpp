@@ -38,7 +38,7 @@ void record_video(int32_t w, int32_t h) { calls.push_back("video " + std::to_str
 
 const MAIN_HOOKS recorders = {record_menu, record_editor, record_session, record_music, record_video};
 
-class MAIN_LOOP_TEST : public testing::Test {
+class MainLoopTest : public testing::Test {
  protected:
   void SetUp() override { reset({}); }
   void TearDown() override
@@ -62,7 +62,7 @@ using CALLS = std::vector<std::string>;
 
 }  // namespace
 
-TEST_F(MAIN_LOOP_TEST, MenuChoicesStartTheirPartsInOrder)
+TEST_F(MainLoopTest, MenuChoicesStartTheirPartsInOrder)
 {
   reset({3, 2, 6, 13, 15, 99, 7});
   main_loop(recorders);
@@ -78,7 +78,7 @@ TEST_F(MAIN_LOOP_TEST, MenuChoicesStartTheirPartsInOrder)
   EXPECT_TRUE(quit_flag);
 }
 
-TEST_F(MAIN_LOOP_TEST, QuitDuringASessionEndsTheLoop)
+TEST_F(MainLoopTest, QuitDuringASessionEndsTheLoop)
 {
   reset({15, 6});
   quit_in_session = 2;
@@ -86,7 +86,7 @@ TEST_F(MAIN_LOOP_TEST, QuitDuringASessionEndsTheLoop)
   EXPECT_EQ(calls, (CALLS{"music menu.xm", "menu -> 15", "music drift2.xm", "video 800x600", "session 2 flag 1"}));
 }
 
-TEST_F(MAIN_LOOP_TEST, QuickStartRunsOneDedicatedSessionUnlessQuitting)
+TEST_F(MainLoopTest, QuickStartRunsOneDedicatedSessionUnlessQuitting)
 {
   quick_start = 1;
   main_loop(recorders);
@@ -100,7 +100,7 @@ TEST_F(MAIN_LOOP_TEST, QuickStartRunsOneDedicatedSessionUnlessQuitting)
   EXPECT_EQ(calls, CALLS{});
 }
 
-TEST_F(MAIN_LOOP_TEST, OnlyAnExactFirstArgumentIsQuickStart)
+TEST_F(MainLoopTest, OnlyAnExactFirstArgumentIsQuickStart)
 {
   struct ARGS {
     std::vector<const char*> argv;

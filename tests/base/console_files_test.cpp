@@ -9,7 +9,7 @@ namespace {
 int changes = 0;
 void count_change() { ++changes; }
 
-class CONSOLE_FILES_TEST : public CONSOLE_TEST {
+class ConsoleFilesTest : public CONSOLE_TEST {
  protected:
   void SetUp() override
   {
@@ -31,7 +31,7 @@ class CONSOLE_FILES_TEST : public CONSOLE_TEST {
 
 }  // namespace
 
-TEST_F(CONSOLE_FILES_TEST, ExecRunsEachPieceOfEachLine)
+TEST_F(ConsoleFilesTest, ExecRunsEachPieceOfEachLine)
 {
   std::string piece1 = std::string(194, 'a');  // "long " + 194 = 199 characters
   std::string piece2 = std::string(51, 'b');
@@ -55,7 +55,7 @@ TEST_F(CONSOLE_FILES_TEST, ExecRunsEachPieceOfEachLine)
   EXPECT_EQ(changes, 6);  // the ";" line ran nothing
 }
 
-TEST_F(CONSOLE_FILES_TEST, MissingFileIsLoggedAndFails)
+TEST_F(ConsoleFilesTest, MissingFileIsLoggedAndFails)
 {
   logging_enabled = 1;
   testing::internal::CaptureStderr();
@@ -64,7 +64,7 @@ TEST_F(CONSOLE_FILES_TEST, MissingFileIsLoggedAndFails)
   EXPECT_EQ(all_lines().back(), "unable to execute <missing.cfg>");
 }
 
-TEST_F(CONSOLE_FILES_TEST, SaveWritesAliasesThenVariablesAndExecRestoresThem)
+TEST_F(ConsoleFilesTest, SaveWritesAliasesThenVariablesAndExecRestoresThem)
 {
   console->execute("alias go speed 99");
   console->execute("alias hi sv_name hello there");
@@ -102,7 +102,7 @@ TEST_F(CONSOLE_FILES_TEST, SaveWritesAliasesThenVariablesAndExecRestoresThem)
   EXPECT_EQ(read_file("again.cfg"), vars);
 }
 
-TEST_F(CONSOLE_FILES_TEST, UnwritableFileFailsWithAConsoleLine)
+TEST_F(ConsoleFilesTest, UnwritableFileFailsWithAConsoleLine)
 {
   ASSERT_EQ(mkdir("adir", 0700), 0);
   EXPECT_EQ(run("save adir"), LINES{"unable to write to <adir>"});
@@ -122,7 +122,7 @@ void quiet(const char*) {}
 
 }  // namespace
 
-TEST_F(CONSOLE_FILES_TEST, BuiltInsAnswerEachForm)
+TEST_F(ConsoleFilesTest, BuiltInsAnswerEachForm)
 {
   ASSERT_TRUE(console->add_command("shown", quiet, true));
   ASSERT_TRUE(console->add_command("hidden", quiet, false));
@@ -157,7 +157,7 @@ TEST_F(CONSOLE_FILES_TEST, BuiltInsAnswerEachForm)
             "alias a2 sv_name two words\r\nflag true\r\nspeed 32\r\nsv_name VRN2 Server\r\nlong \r\ntarget \r\n");
 }
 
-TEST_F(CONSOLE_FILES_TEST, ListingSplitsBeforeFourThousandNinetySixCharacters)
+TEST_F(ConsoleFilesTest, ListingSplitsBeforeFourThousandNinetySixCharacters)
 {
   std::vector<std::string> names;
   for (int i = 0; i < 200; ++i) {

@@ -7,6 +7,7 @@
 #include "base/console.h"
 #include "base/system.h"
 #include "base/system_control.h"
+#include "support/system_controls_fixture.h"
 #include "support/temp_dir.h"
 
 // A started console as the program's global one (command handlers reach it
@@ -23,11 +24,10 @@ class CONSOLE_TEST : public testing::Test {
   }
   void TearDown() override
   {
+    // Off first: a test may leave the log unwritable, and the controls log
+    // as they go.
     logging_enabled = 0;
-    delete console;
-    console = nullptr;
-    delete system_control;
-    system_control = nullptr;
+    delete_test_controls();
   }
 
   // The lines a console line printed.

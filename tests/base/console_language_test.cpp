@@ -9,6 +9,8 @@
 
 namespace {
 
+using ConsoleTest = CONSOLE_TEST;
+
 int changes = 0;
 void count_change() { ++changes; }
 
@@ -24,7 +26,7 @@ struct STORAGE {
   char target[128];
 };
 
-class CONSOLE_VARS_TEST : public CONSOLE_TEST {
+class ConsoleVarsTest : public CONSOLE_TEST {
  protected:
   void SetUp() override
   {
@@ -106,7 +108,7 @@ long long stored_value(const STORAGE& s, const std::string& name)
 
 }  // namespace
 
-TEST_F(CONSOLE_VARS_TEST, LinesAssignOrPrintByType)
+TEST_F(ConsoleVarsTest, LinesAssignOrPrintByType)
 {
   for (const VAR_CASE& c : var_cases) {
     SCOPED_TRACE(c.line);
@@ -124,7 +126,7 @@ TEST_F(CONSOLE_VARS_TEST, LinesAssignOrPrintByType)
   }
 }
 
-TEST_F(CONSOLE_VARS_TEST, TextIsCutToItsBuffer)
+TEST_F(ConsoleVarsTest, TextIsCutToItsBuffer)
 {
   std::string line = "name " + forty;
   console->execute(line.c_str());
@@ -138,7 +140,7 @@ TEST_F(CONSOLE_VARS_TEST, TextIsCutToItsBuffer)
             "target " + long_target.substr(0, 127));
 }
 
-TEST_F(CONSOLE_VARS_TEST, FloatsAndHugePrintedFormsStayInTheirBuffer)
+TEST_F(ConsoleVarsTest, FloatsAndHugePrintedFormsStayInTheirBuffer)
 {
   float f = 0;
   double d = 0;
@@ -191,7 +193,7 @@ const WORD_CASE word_cases[] = {
 
 }  // namespace
 
-TEST_F(CONSOLE_TEST, GetWordSplitsAtSingleBlanks)
+TEST_F(ConsoleTest, GetWordSplitsAtSingleBlanks)
 {
   for (const WORD_CASE& c : word_cases) {
     if (c.line == x90.c_str())
@@ -248,7 +250,7 @@ void record_args(const char* args) { handed.push_back(args ? args : "(null)"); }
 
 }  // namespace
 
-TEST_F(CONSOLE_TEST, CommandsGetTheRestOfTheLine)
+TEST_F(ConsoleTest, CommandsGetTheRestOfTheLine)
 {
   handed.clear();
   ASSERT_TRUE(console->add_command("cmd", record_args, true));
@@ -264,7 +266,7 @@ TEST_F(CONSOLE_TEST, CommandsGetTheRestOfTheLine)
   EXPECT_EQ(run("   "), LINES{});
 }
 
-TEST_F(CONSOLE_TEST, NamesAreUniqueAcrossKindsAfterCutting)
+TEST_F(ConsoleTest, NamesAreUniqueAcrossKindsAfterCutting)
 {
   int32_t v = 0;
   ASSERT_TRUE(console->add_var_i32("taken", &v));
@@ -294,7 +296,7 @@ TEST_F(CONSOLE_TEST, NamesAreUniqueAcrossKindsAfterCutting)
   EXPECT_EQ(handed, LINES{"2"});
 }
 
-TEST_F(CONSOLE_TEST, RunawayAliasesAndFilesStopAtTheNestingLimit)
+TEST_F(ConsoleTest, RunawayAliasesAndFilesStopAtTheNestingLimit)
 {
   console->execute("alias a a");
   EXPECT_EQ(run("a"), LINES{"<a>: alias/exec nesting too deep"});
@@ -317,7 +319,7 @@ TEST_F(CONSOLE_TEST, RunawayAliasesAndFilesStopAtTheNestingLimit)
   EXPECT_EQ(handed, LINES{"deep"});
 }
 
-TEST_F(CONSOLE_TEST, FileThatRunsItselfFromSeveralLinesStopsAtTheLinesBudget)
+TEST_F(ConsoleTest, FileThatRunsItselfFromSeveralLinesStopsAtTheLinesBudget)
 {
   // Four lines branch at each of the sixteen levels of nesting: 4^16 runs
   // without a budget.
@@ -351,7 +353,7 @@ TEST_F(CONSOLE_TEST, FileThatRunsItselfFromSeveralLinesStopsAtTheLinesBudget)
   EXPECT_EQ(handed, (LINES{"ran", "after"}));
 }
 
-TEST_F(CONSOLE_TEST, AliasThatRemovesItselfWhileRunning)
+TEST_F(ConsoleTest, AliasThatRemovesItselfWhileRunning)
 {
   console->execute("alias x alias x");
   EXPECT_EQ(run("x"), LINES{"alias removed"});
@@ -359,7 +361,7 @@ TEST_F(CONSOLE_TEST, AliasThatRemovesItselfWhileRunning)
   EXPECT_EQ(run("x"), LINES{"<x> is not a known command/variable/alias"});
 }
 
-TEST_F(CONSOLE_TEST, PrintWrapsLongTextsAndKeepsTwoHundredLines)
+TEST_F(ConsoleTest, PrintWrapsLongTextsAndKeepsTwoHundredLines)
 {
   std::string words;
   for (int i = 0; i < 30; ++i)

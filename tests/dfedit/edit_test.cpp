@@ -10,11 +10,11 @@
 
 namespace {
 
-using EDIT = DFEDIT_TEST;
+using DfeditEdit = DFEDIT_TEST;
 
 DATAFILE* empty_datafile() { return dfedit_load_datafile(nullptr, 0, nullptr); }
 
-TEST_F(EDIT, LoadWithoutNameOrFileGivesAnEmptyDatafile)
+TEST_F(DfeditEdit, LoadWithoutNameOrFileGivesAnEmptyDatafile)
 {
   for (const char* name : {static_cast<const char*>(nullptr), "missing", "missing.vrn"}) {
     SCOPED_TRACE(name ? name : "(null)");
@@ -27,13 +27,13 @@ TEST_F(EDIT, LoadWithoutNameOrFileGivesAnEmptyDatafile)
   EXPECT_FALSE(file_exists("missing.dat"));
 }
 
-TEST_F(EDIT, LoadOfAFileTheLibraryCantReadFails)
+TEST_F(DfeditEdit, LoadOfAFileTheLibraryCantReadFails)
 {
   write_file("broken.dat", "this is not a datafile");
   EXPECT_EQ(dfedit_load_datafile("broken", 0, nullptr), nullptr);
 }
 
-TEST_F(EDIT, InsertAppendsAndMovesTheEndMarker)
+TEST_F(DfeditEdit, InsertAppendsAndMovesTheEndMarker)
 {
   DATAFILE* dat = empty_datafile();
   DATAFILE* out = nullptr;
@@ -57,7 +57,7 @@ TEST_F(EDIT, InsertAppendsAndMovesTheEndMarker)
   unload_datafile(dat);
 }
 
-TEST_F(EDIT, SetPropertyAddsReplacesAndRemoves)
+TEST_F(DfeditEdit, SetPropertyAddsReplacesAndRemoves)
 {
   DATAFILE* dat = empty_datafile();
   DATAFILE* obj = nullptr;
@@ -89,7 +89,7 @@ TEST_F(EDIT, SetPropertyAddsReplacesAndRemoves)
   unload_datafile(dat);
 }
 
-TEST_F(EDIT, SetPropertyActsOnTheLastOfSeveralOfOneType)
+TEST_F(DfeditEdit, SetPropertyActsOnTheLastOfSeveralOfOneType)
 {
   DATAFILE* dat = empty_datafile();
   DATAFILE* obj = nullptr;
@@ -117,7 +117,7 @@ TEST_F(EDIT, SetPropertyActsOnTheLastOfSeveralOfOneType)
   unload_datafile(dat);
 }
 
-TEST_F(EDIT, CountLeavesOutTheGrabberInfoObjectOnly)
+TEST_F(DfeditEdit, CountLeavesOutTheGrabberInfoObjectOnly)
 {
   DATAFILE* dat = empty_datafile();
   EXPECT_EQ(dfedit_count_objects(dat), 0);
@@ -129,7 +129,7 @@ TEST_F(EDIT, CountLeavesOutTheGrabberInfoObjectOnly)
   unload_datafile(dat);
 }
 
-TEST_F(EDIT, PrettyNameAddsOrReplacesTheExtension)
+TEST_F(DfeditEdit, PrettyNameAddsOrReplacesTheExtension)
 {
   struct CASE {
     const char* name;
@@ -151,7 +151,7 @@ TEST_F(EDIT, PrettyNameAddsOrReplacesTheExtension)
   }
 }
 
-TEST_F(EDIT, PrettyNameRefusesWhatDoesntFitInsteadOfCuttingIt)
+TEST_F(DfeditEdit, PrettyNameRefusesWhatDoesntFitInsteadOfCuttingIt)
 {
   const std::string fits(251, 'a');  // + ".dat" = 255 characters
   ASSERT_NE(dfedit_pretty_name(fits.c_str(), "dat", 0), nullptr);
@@ -182,7 +182,7 @@ void save_unnamed(const char* file, int objects)
   unload_datafile(dat);
 }
 
-TEST_F(EDIT, HeaderLinesNameUnnamedObjectsByIndex)
+TEST_F(DfeditEdit, HeaderLinesNameUnnamedObjectsByIndex)
 {
   save_unnamed("gfx.dat", 4);
   write_file("gfx.h",
@@ -207,7 +207,7 @@ TEST_F(EDIT, HeaderLinesNameUnnamedObjectsByIndex)
   unload_datafile(dat);
 }
 
-TEST_F(EDIT, HeaderIndexMustBeBelowTheObjectCount)
+TEST_F(DfeditEdit, HeaderIndexMustBeBelowTheObjectCount)
 {
   save_unnamed("two.dat", 2);
   write_file("two.h", "#define TWO 2\n#define ONE 1\n");
@@ -217,7 +217,7 @@ TEST_F(EDIT, HeaderIndexMustBeBelowTheObjectCount)
   unload_datafile(dat);
 }
 
-TEST_F(EDIT, GeneratedNamesNumberIntoNestedDatafiles)
+TEST_F(DfeditEdit, GeneratedNamesNumberIntoNestedDatafiles)
 {
   DATAFILE* inner = empty_datafile();
   inner = dfedit_insert_object(inner, nullptr, nullptr, TYPE_BIN, raw_data("i"), 1);
@@ -236,7 +236,7 @@ TEST_F(EDIT, GeneratedNamesNumberIntoNestedDatafiles)
   unload_datafile(dat);
 }
 
-TEST_F(EDIT, OpeningMovesTheInfoPropertiesOutOfTheDatafile)
+TEST_F(DfeditEdit, OpeningMovesTheInfoPropertiesOutOfTheDatafile)
 {
   DATAFILE* dat = empty_datafile();
   dat = dfedit_insert_object(dat, nullptr, "b", TYPE_BIN, raw_data("2"), 1);
@@ -263,7 +263,7 @@ TEST_F(EDIT, OpeningMovesTheInfoPropertiesOutOfTheDatafile)
 
 namespace {
 
-TEST_F(EDIT, PasswordAppliesToOneLoadOrSaveOnly)
+TEST_F(DfeditEdit, PasswordAppliesToOneLoadOrSaveOnly)
 {
   DATAFILE* dat = dfedit_load_datafile(nullptr, 0, nullptr);
   dat = dfedit_insert_object(dat, nullptr, "SECRET", TYPE_BIN, raw_data("hidden text"), 11);

@@ -11,7 +11,7 @@
 
 namespace {
 
-using OBJECTS = DFEDIT_TEST;
+using DfeditObjects = DFEDIT_TEST;
 
 BITMAP* pattern_bitmap(int depth, int w, int h, bool alpha)
 {
@@ -151,7 +151,7 @@ void expect_same_objects(DATAFILE* a, DATAFILE* b)
   }
 }
 
-TEST_F(OBJECTS, BitmapsFontsAndSamplesReadBackAsTheyWere)
+TEST_F(DfeditObjects, BitmapsFontsAndSamplesReadBackAsTheyWere)
 {
   for (int pack : {0, 1, 2}) {
     SCOPED_TRACE(pack);
@@ -165,7 +165,7 @@ TEST_F(OBJECTS, BitmapsFontsAndSamplesReadBackAsTheyWere)
   }
 }
 
-TEST_F(OBJECTS, LoadedDatafileSavesAgainAndReloadsEqual)
+TEST_F(DfeditObjects, LoadedDatafileSavesAgainAndReloadsEqual)
 {
   DATAFILE* original = object_datafile();
   ASSERT_EQ(dfedit_save_datafile(original, "first", 0, 2, 0, 0, 0, nullptr), -1);
@@ -187,7 +187,7 @@ TEST_F(OBJECTS, LoadedDatafileSavesAgainAndReloadsEqual)
   unload_datafile(loaded);
 }
 
-TEST_F(OBJECTS, ObjectsTheFormatCantHoldFailTheSaveAndKeepTheOldFile)
+TEST_F(DfeditObjects, ObjectsTheFormatCantHoldFailTheSaveAndKeepTheOldFile)
 {
   DATAFILE* dat = dfedit_load_datafile(nullptr, 0, nullptr);
   dat = dfedit_insert_object(dat, nullptr, "OK", DAT_ID('B', 'I', 'N', ' '), raw_data("ok"), 2);

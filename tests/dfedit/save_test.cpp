@@ -10,7 +10,7 @@
 
 namespace {
 
-using SAVE = DFEDIT_TEST;
+using DfeditSave = DFEDIT_TEST;
 using NAMES = std::vector<std::string>;
 
 DATAFILE* empty_datafile() { return dfedit_load_datafile(nullptr, 0, nullptr); }
@@ -39,7 +39,7 @@ DATAFILE* sample_datafile()
   return dat;
 }
 
-TEST_F(SAVE, ReadBackMatrixOfPackAndStripLevels)
+TEST_F(DfeditSave, ReadBackMatrixOfPackAndStripLevels)
 {
   for (int pack : {0, 1, 2}) {
     for (int strip : {-1, 0, 1, 2}) {
@@ -99,7 +99,7 @@ TEST_F(SAVE, ReadBackMatrixOfPackAndStripLevels)
   }
 }
 
-TEST_F(SAVE, SortsObjectsAndPropertiesInPlace)
+TEST_F(DfeditSave, SortsObjectsAndPropertiesInPlace)
 {
   DATAFILE* dat = empty_datafile();
   DATAFILE* obj = nullptr;
@@ -115,7 +115,7 @@ TEST_F(SAVE, SortsObjectsAndPropertiesInPlace)
   unload_datafile(dat);
 }
 
-TEST_F(SAVE, EmptyDatafileHoldsOnlyTheInfoObject)
+TEST_F(DfeditSave, EmptyDatafileHoldsOnlyTheInfoObject)
 {
   DATAFILE* dat = empty_datafile();
   ASSERT_EQ(dfedit_save_datafile(dat, "e", 0, 0, 0, 0, 0, nullptr), -1);
@@ -138,7 +138,7 @@ std::pair<int32_t, int32_t> chunk_sizes(const std::string& bytes, size_t offset)
   return {int32_t(be32(bytes, offset)), int32_t(be32(bytes, offset + 4))};
 }
 
-TEST_F(SAVE, PackOneCompressesEachObjectButNotNestedDatafiles)
+TEST_F(DfeditSave, PackOneCompressesEachObjectButNotNestedDatafiles)
 {
   const std::string payload(300, 'q');
   auto build = [&] {
@@ -177,7 +177,7 @@ TEST_F(SAVE, PackOneCompressesEachObjectButNotNestedDatafiles)
   }
 }
 
-TEST_F(SAVE, NegativePackUsesTheLevelOfTheFileOpenedLast)
+TEST_F(DfeditSave, NegativePackUsesTheLevelOfTheFileOpenedLast)
 {
   DATAFILE* dat = empty_datafile();
   dat = dfedit_insert_object(dat, nullptr, "x", TYPE_BIN, raw_data(compressible), long(compressible.size()));
@@ -198,7 +198,7 @@ TEST_F(SAVE, NegativePackUsesTheLevelOfTheFileOpenedLast)
   EXPECT_NE(read_file("none.dat").find(compressible), std::string::npos);
 }
 
-TEST_F(SAVE, LevelFileLayout)
+TEST_F(DfeditSave, LevelFileLayout)
 {
   // What the level writer saves: pack 2, strip -1.
   DATAFILE* map = empty_datafile();
@@ -252,7 +252,7 @@ DATAFILE* big_datafile(uint32_t seed)
   return dfedit_insert_object(dat, nullptr, "NOISE", TYPE_BIN, raw_data(noise), long(noise.size()));
 }
 
-TEST_F(SAVE, BackupIsRemovedUnlessAskedFor)
+TEST_F(DfeditSave, BackupIsRemovedUnlessAskedFor)
 {
   DATAFILE* dat = big_datafile(1);
   ASSERT_EQ(dfedit_save_datafile(dat, "lvl.vrn", 0, 0, 0, 0, 0, nullptr), -1);
@@ -268,7 +268,7 @@ TEST_F(SAVE, BackupIsRemovedUnlessAskedFor)
   EXPECT_NE(read_file("lvl.vrn"), first);
 }
 
-TEST_F(SAVE, FailedWriteReturnsZeroAndKeepsThePreviousContent)
+TEST_F(DfeditSave, FailedWriteReturnsZeroAndKeepsThePreviousContent)
 {
   for (int pack : {0, 1, 2}) {
     SCOPED_TRACE(pack);
@@ -289,7 +289,7 @@ TEST_F(SAVE, FailedWriteReturnsZeroAndKeepsThePreviousContent)
   }
 }
 
-TEST_F(SAVE, WriteFailingOnlyWhenTheFileIsClosedIsAFailure)
+TEST_F(DfeditSave, WriteFailingOnlyWhenTheFileIsClosedIsAFailure)
 {
   // Small enough to sit in the library's buffers until the file is closed.
   std::string noise(1500, '\0');
@@ -311,7 +311,7 @@ TEST_F(SAVE, WriteFailingOnlyWhenTheFileIsClosedIsAFailure)
   }
 }
 
-TEST_F(SAVE, FileThatCantBeOpenedIsAFailure)
+TEST_F(DfeditSave, FileThatCantBeOpenedIsAFailure)
 {
   write_file("notadir", "user file");
   DATAFILE* dat = empty_datafile();
@@ -320,7 +320,7 @@ TEST_F(SAVE, FileThatCantBeOpenedIsAFailure)
   EXPECT_EQ(read_file("notadir"), "user file");
 }
 
-TEST_F(SAVE, FileNamedAsABackupIsWrittenInPlace)
+TEST_F(DfeditSave, FileNamedAsABackupIsWrittenInPlace)
 {
   DATAFILE* dat = big_datafile(5);
   ASSERT_EQ(dfedit_save_datafile(dat, "x.bak", 0, 0, 0, 0, 0, nullptr), -1);

@@ -20,7 +20,7 @@ bool gen_background(const MKDATA& out);
 
 namespace {
 
-class MKDATA_TEST : public ::testing::Test {
+class MkdataTest : public ::testing::Test {
  protected:
   static void SetUpTestSuite()
   {
@@ -57,7 +57,7 @@ bool all_opaque(BITMAP* bmp)
   return true;
 }
 
-TEST_F(MKDATA_TEST, EveryDatafileLoadsWithTheObjectsTheProgramLooksUp)
+TEST_F(MkdataTest, EveryDatafileLoadsWithTheObjectsTheProgramLooksUp)
 {
   for (const EXPECTED_OBJECT& e : expected_objects) {
     SCOPED_TRACE(std::string(e.file) + " " + e.name);
@@ -92,7 +92,7 @@ TEST_F(MKDATA_TEST, EveryDatafileLoadsWithTheObjectsTheProgramLooksUp)
   }
 }
 
-TEST_F(MKDATA_TEST, DefaultConfigBindsThePlayerCommands)
+TEST_F(MkdataTest, DefaultConfigBindsThePlayerCommands)
 {
   const std::vector<std::string> lines = read_lines(test_data_dir() + "/default.cfg");
   const std::vector<std::string> expected = {
@@ -105,14 +105,14 @@ TEST_F(MKDATA_TEST, DefaultConfigBindsThePlayerCommands)
   EXPECT_EQ(lines, expected);
 }
 
-TEST_F(MKDATA_TEST, MakesTheFoldersTheProgramWritesInto)
+TEST_F(MkdataTest, MakesTheFoldersTheProgramWritesInto)
 {
   for (const char* dir : {"scripts/objects", "gfx/tileset", "gfx/tilemask", "maps"}) {
     EXPECT_TRUE(std::filesystem::is_directory(test_data_dir() + "/" + dir)) << dir;
   }
 }
 
-TEST_F(MKDATA_TEST, TestsGetTheirOwnCopyOfTheDataSet)
+TEST_F(MkdataTest, TestsGetTheirOwnCopyOfTheDataSet)
 {
   TEMP_DIR temp;
   copy_test_data(temp.path());
@@ -123,7 +123,7 @@ TEST_F(MKDATA_TEST, TestsGetTheirOwnCopyOfTheDataSet)
   EXPECT_NE(read_file(test_data_dir() + "/default.cfg"), "changed");
 }
 
-TEST_F(MKDATA_TEST, RebuildingKeepsWhatTheUserMade)
+TEST_F(MkdataTest, RebuildingKeepsWhatTheUserMade)
 {
   TEMP_DIR temp;
   ASSERT_TRUE(std::filesystem::create_directories(temp.file("maps")));
@@ -139,7 +139,7 @@ TEST_F(MKDATA_TEST, RebuildingKeepsWhatTheUserMade)
   EXPECT_TRUE(file_exists(temp.file("gfx/main.vrn")));
 }
 
-TEST_F(MKDATA_TEST, GraphicsFailWithoutLeakingWhenTheirFolderCantBeMade)
+TEST_F(MkdataTest, GraphicsFailWithoutLeakingWhenTheirFolderCantBeMade)
 {
   // The leak check at exit is what catches a datafile built and then dropped.
   TEMP_DIR temp;
