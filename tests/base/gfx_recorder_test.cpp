@@ -55,42 +55,6 @@ class GfxRecorderTest : public GFX_QUICK_START_TEST {
   EVENT_LIST system_events;
 };
 
-std::string describe(const GFX_RECORD& r)
-{
-  char text[160];
-  switch (r.op) {
-    case GFX_OP_QUAD:
-    case GFX_OP_TEXT:
-      std::snprintf(text, sizeof text, "%s '%s' %d,%d %dx%d", r.op == GFX_OP_QUAD ? "quad" : "text",
-                    r.name.c_str(), r.x, r.y, r.w, r.h);
-      break;
-    case GFX_OP_CLIP:
-    case GFX_OP_LINE:
-    case GFX_OP_RECT:
-    case GFX_OP_RECTFILL: {
-      static const char* const names[] = {"", "", "clip", "line", "rect", "rectfill"};
-      std::snprintf(text, sizeof text, "%s %d,%d %d,%d", names[r.op], r.x1, r.y1, r.x2, r.y2);
-      break;
-    }
-    case GFX_OP_UNBIND:
-      return "unbind";
-    case GFX_OP_COLOR:
-      std::snprintf(text, sizeof text, "color %.2f %.2f %.2f %.2f", r.r, r.g, r.b, r.a);
-      break;
-    case GFX_OP_FRAME:
-      return "frame";
-  }
-  return text;
-}
-
-std::vector<std::string> describe_all(const std::vector<GFX_RECORD>& records)
-{
-  std::vector<std::string> out;
-  for (const GFX_RECORD& r : records)
-    out.push_back(describe(r));
-  return out;
-}
-
 }  // namespace
 
 TEST_F(GfxRecorderTest, EveryCallIsRecordedWithTheColourAndClipInForce)
@@ -125,7 +89,7 @@ TEST_F(GfxRecorderTest, EveryCallIsRecordedWithTheColourAndClipInForce)
       "unbind",
       "rectfill 2,3 8,9",
   };
-  EXPECT_EQ(describe_all(recorder.records), expected);
+  EXPECT_EQ(describe_records(recorder.records), expected);
   const GFX_RECORD& quad = recorder.records[2];
   EXPECT_FLOAT_EQ(quad.g, 0.5f);
   EXPECT_FLOAT_EQ(quad.a, 0.5f);
@@ -194,7 +158,7 @@ TEST_F(GfxRecorderTest, FlipRecordsTheFrameWithThePointerAndCallsOnFrame)
       "quad 'POINTER' 42,56 16x16",
       "frame",
   };
-  EXPECT_EQ(describe_all(recorder.records), expected);
+  EXPECT_EQ(describe_records(recorder.records), expected);
   EXPECT_EQ(recorder.frames, 1);
 
   delete input_control;

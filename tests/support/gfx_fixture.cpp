@@ -4,6 +4,7 @@
 #include <allegro/internal/aintern.h>
 #include <alleggl.h>
 
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 
@@ -135,4 +136,41 @@ std::vector<uint8_t> GFX_GL_TEST::read_rgb(int x, int y, int w, int h) const
   for (int row = 0; row < h; ++row)
     std::memcpy(&top_down[size_t(row) * w * 3], &bottom_up[size_t(h - 1 - row) * w * 3], size_t(w) * 3);
   return top_down;
+}
+
+std::string describe_record(const GFX_RECORD& r)
+{
+  auto pair = [](int32_t a, int32_t b) { return std::to_string(a) + "," + std::to_string(b); };
+  switch (r.op) {
+    case GFX_OP_QUAD:
+    case GFX_OP_TEXT:
+      return std::string(r.op == GFX_OP_QUAD ? "quad '" : "text '") + r.name + "' " + pair(r.x, r.y) + " " +
+             std::to_string(r.w) + "x" + std::to_string(r.h);
+    case GFX_OP_CLIP:
+      return "clip " + pair(r.x1, r.y1) + " " + pair(r.x2, r.y2);
+    case GFX_OP_LINE:
+      return "line " + pair(r.x1, r.y1) + " " + pair(r.x2, r.y2);
+    case GFX_OP_RECT:
+      return "rect " + pair(r.x1, r.y1) + " " + pair(r.x2, r.y2);
+    case GFX_OP_RECTFILL:
+      return "rectfill " + pair(r.x1, r.y1) + " " + pair(r.x2, r.y2);
+    case GFX_OP_UNBIND:
+      return "unbind";
+    case GFX_OP_COLOR: {
+      char text[64];
+      std::snprintf(text, sizeof text, "color %.2f %.2f %.2f %.2f", r.r, r.g, r.b, r.a);
+      return text;
+    }
+    case GFX_OP_FRAME:
+      return "frame";
+  }
+  return "?";
+}
+
+std::vector<std::string> describe_records(const std::vector<GFX_RECORD>& records)
+{
+  std::vector<std::string> out;
+  for (const GFX_RECORD& r : records)
+    out.push_back(describe_record(r));
+  return out;
 }

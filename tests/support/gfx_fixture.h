@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "base/gfx_recorder.h"
 #include "support/temp_dir.h"
 
 struct BITMAP;
@@ -51,3 +52,9 @@ class GFX_GL_TEST : public GFX_HEADLESS_TEST {
   // A w by h rectangle of the back buffer, top-down, RGB bytes.
   std::vector<uint8_t> read_rgb(int x, int y, int w, int h) const;
 };
+
+// A recorded drawing call as one line: "quad 'NAME' x,y wxh", "text 'TEXT'
+// x,y wxh", "clip x1,y1 x2,y2" (likewise line, rect, rectfill), "unbind",
+// "color r g b a" (two decimals), "frame".
+std::string describe_record(const GFX_RECORD& r);
+std::vector<std::string> describe_records(const std::vector<GFX_RECORD>& records);
