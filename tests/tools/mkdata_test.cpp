@@ -33,11 +33,14 @@ class MkdataTest : public ::testing::Test {
 
 struct EXPECTED_OBJECT {
   const char* file;
-  const char* name;
+  std::string name;
   int type;
   int max_w, max_h;  // bitmaps: the largest size allowed
   bool exact_size;   // bitmaps: must be exactly max_w x max_h
   bool opaque;       // bitmaps: every pixel's alpha is 255
+  bool see_through = false;  // bitmaps: some pixel's alpha is below 255
+  const char* tile = "";     // bitmaps: the "TILE" property ("" when there is none)
+  int font_height = 0;       // fonts: text_height, when given
 };
 
 const EXPECTED_OBJECT expected_objects[] = {
@@ -47,6 +50,55 @@ const EXPECTED_OBJECT expected_objects[] = {
     {"gfx/console.vrn", "CONSOLE_BACK", DAT_BITMAP, 256, 256, false, true},
     {"gfx/console.vrn", "CONSOLE_BACK2", DAT_BITMAP, 128, 128, true, false},
 };
+
+// The GUI datafiles hold the same objects; the menu tiles its panel fill, the
+// editor stretches a smaller one.
+std::vector<EXPECTED_OBJECT> gui_objects(const char* file, int panel_fill, bool tiled)
+{
+  std::vector<EXPECTED_OBJECT> out;
+  for (const char* set : {"BOX", "BOXH", "BUT", "BUTH", "BUTP"}) {
+    const bool panel = set[1] == 'O';
+    for (const char* piece : {"FILL", "LEFTUP", "LEFTDOWN", "RIGHTUP", "RIGHTDOWN", "LEFT", "RIGHT", "UP", "DOWN"}) {
+      const bool fill = std::string(piece) == "FILL";
+      const bool corner = std::string(piece).size() > 5;
+      EXPECTED_OBJECT e{file, std::string(set) + "_" + piece, DAT_BITMAP, 4, 4, true, false};
+      if (fill)
+        e.max_w = e.max_h = panel ? panel_fill : 16;
+      // Panels are see-through; every corner is round.
+      e.see_through = panel || corner;
+      e.opaque = !e.see_through;
+      e.tile = panel && fill && tiled ? "1" : "";
+      out.push_back(e);
+    }
+  }
+  for (const char* name : {"CHECKBOX_OFF", "CHECKBOX_OFF_HIGH", "CHECKBOX_ON", "CHECKBOX_ON_HIGH"})
+    out.push_back({file, name, DAT_BITMAP, 16, 16, true, true});
+  for (const char* name : {"SCROLLBUTTON_NORMAL", "SCROLLBUTTON_HIGH", "SCROLLBUTTON_PRESSED"})
+    out.push_back({file, name, DAT_BITMAP, 8, 8, true, true});
+  for (const char* name : {"MOUSE_NORMAL", "MOUSE_SCALE", "MOUSE_BUSY", "MOUSE_MOVE", "MOUSE_ROTATE"}) {
+    const int size = std::string(name) == "MOUSE_NORMAL" || std::string(name) == "MOUSE_SCALE" ? 16 : 32;
+    EXPECTED_OBJECT e{file, name, DAT_BITMAP, size, size, true, false};
+    e.see_through = true;
+    out.push_back(e);
+  }
+  for (const auto& font : {std::make_pair("NORMAL_FONT", 14), std::make_pair("LIST_FONT_NORMAL", 14),
+                           std::make_pair("TOOLTIP_FONT", 12)}) {
+    EXPECTED_OBJECT e{file, font.first, DAT_FONT, 0, 0, false, false};
+    e.font_height = font.second;
+    out.push_back(e);
+  }
+  return out;
+}
+
+std::vector<EXPECTED_OBJECT> every_expected_object()
+{
+  std::vector<EXPECTED_OBJECT> all(std::begin(expected_objects), std::end(expected_objects));
+  for (const EXPECTED_OBJECT& e : gui_objects("gfx/menugui.vrn", 32, true))
+    all.push_back(e);
+  for (const EXPECTED_OBJECT& e : gui_objects("gfx/editor.vrn", 16, false))
+    all.push_back(e);
+  return all;
+}
 
 bool all_opaque(BITMAP* bmp)
 {
@@ -59,12 +111,12 @@ bool all_opaque(BITMAP* bmp)
 
 TEST_F(MkdataTest, EveryDatafileLoadsWithTheObjectsTheProgramLooksUp)
 {
-  for (const EXPECTED_OBJECT& e : expected_objects) {
+  for (const EXPECTED_OBJECT& e : every_expected_object()) {
     SCOPED_TRACE(std::string(e.file) + " " + e.name);
     const std::string path = test_data_dir() + "/" + e.file;
     DATAFILE* dat = load_datafile(path.c_str());
     ASSERT_NE(dat, nullptr);
-    DATAFILE* object = find_datafile_object(dat, e.name);
+    DATAFILE* object = find_datafile_object(dat, e.name.c_str());
     ASSERT_NE(object, nullptr);
     EXPECT_EQ(object->type, e.type);
     if (e.type == DAT_FONT) {
@@ -75,6 +127,9 @@ TEST_F(MkdataTest, EveryDatafileLoadsWithTheObjectsTheProgramLooksUp)
       EXPECT_EQ(get_font_range_end(font, 0), 126);
       EXPECT_GT(text_height(font), 8);
       EXPECT_TRUE(font_fits_texture(font));
+      if (e.font_height) {
+        EXPECT_EQ(text_height(font), e.font_height);
+      }
     } else {
       BITMAP* bmp = static_cast<BITMAP*>(object->dat);
       EXPECT_EQ(bitmap_color_depth(bmp), 32);
@@ -87,6 +142,10 @@ TEST_F(MkdataTest, EveryDatafileLoadsWithTheObjectsTheProgramLooksUp)
       if (e.opaque) {
         EXPECT_TRUE(all_opaque(bmp));
       }
+      if (e.see_through) {
+        EXPECT_FALSE(all_opaque(bmp));
+      }
+      EXPECT_STREQ(get_datafile_property(object, DAT_ID('T', 'I', 'L', 'E')), e.tile);
     }
     unload_datafile(dat);
   }
