@@ -3,23 +3,16 @@
 #include <cstring>
 
 #include "netlink/link_inet.h"
+#include "netlink/link_internal.h"
 
 namespace {
+// Missing or 0: the default port.
 bool parse_port(const char* s, uint16_t default_port, uint16_t* port)
 {
-  if (!*s) {
-    *port = default_port;
-    return true;
-  }
-  uint32_t value = 0;
-  for (; *s; s++) {
-    if (*s < '0' || *s > '9')
-      return false;
-    value = value * 10 + uint32_t(*s - '0');
-    if (value > 65535)
-      return false;
-  }
-  *port = value ? uint16_t(value) : default_port;
+  uint16_t value = 0;
+  if (*s && !link_parse_port(s, &value))
+    return false;
+  *port = value ? value : default_port;
   return true;
 }
 

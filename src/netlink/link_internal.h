@@ -19,6 +19,10 @@ bool link_config_section(FILE* file, const char* section,
 // A nonzero number or a value beginning with "y".
 bool link_config_flag(const char* value);
 
+// A decimal port number, 0 to 65535: digits only, at least one. What 0
+// means is the caller's to say.
+bool link_parse_port(const char* text, uint16_t* port);
+
 // The reliable layer's record, whose connection slots registration copies
 // into drivers without their own, and its upkeep of closed connections.
 extern LINK_DRIVER link_reliable_driver;
