@@ -1,0 +1,288 @@
+#include <cstdlib>
+#include <cstring>
+#include <ctime>
+
+#include "netlink/link_internal.h"
+#include "netlink/link_reliable.h"
+#include "netlink/link_reliable_internal.h"
+
+namespace reliable {
+namespace {
+const uint8_t CONNECT_TAG[8] = {'c', 'o', 'n', 'n', 'e', 'c', 't', 0};
+
+// Unlinks and frees a pending entry; its state and channel go with it unless
+// a conn was handed out for it.
+void drop_pending(PENDING* prev)
+{
+  PENDING* p = prev->next;
+  prev->next = p->next;
+  if (!p->verified && p->state)
+    close_state(p->state);
+  else if (p->state)
+    p->state->listener = nullptr;
+  std::free(p->requester);
+  std::free(p);
+}
+
+int count_unverified(STATE* ls)
+{
+  int n = 0;
+  for (PENDING* p = ls->pending->next; p; p = p->next)
+    n += p->verified ? 0 : 1;
+  return n;
+}
+
+void send_reply(STATE* ls, const char* requester, PENDING* p)
+{
+  if (link_set_target(ls->channel, requester) != 0)
+    return;
+  uint8_t reply[REPLY_SIZE];
+  std::memset(reply, 0, sizeof reply);
+  const char* local = link_get_local_address(p->channel);
+  std::strncpy(reinterpret_cast<char*>(reply) + 8, local ? local : "", REPLY_SIZE - 8 - 1);
+  link_send(ls->channel, reply, REPLY_SIZE);
+}
+
+void handle_request(STATE* ls, int driver_id, const char* sender, uint32_t stamp)
+{
+  PENDING* last = ls->pending;
+  for (PENDING* p = ls->pending->next; p; p = p->next) {
+    if (p->stamp == stamp && std::strcmp(p->requester, sender) == 0) {
+      send_reply(ls, sender, p);  // a repeat: the reply may have been lost
+      return;
+    }
+    last = p;
+  }
+  // Unverified requesters cost a channel each; a spoofed flood must not take
+  // every one the listener can give.
+  if (count_unverified(ls) >= MAX_UNVERIFIED)
+    return;
+  LINK_DRIVER* d = link_driver_by_id(driver_id);
+  STATE* s = nullptr;
+  if (!d || make_state(d, &s) != 0)
+    return;
+  PENDING* p = static_cast<PENDING*>(std::calloc(1, sizeof(PENDING)));
+  char* copy = strdup(sender);
+  LINK_CHANNEL* ch = (p && copy) ? link_open_channel(driver_id, nullptr) : nullptr;
+  if (!ch || link_set_target(ch, sender) != 0) {
+    if (ch)
+      link_close_channel(ch);
+    std::free(p);
+    std::free(copy);
+    free_state(s);
+    return;
+  }
+  s->channel = ch;
+  s->listener = ls;
+  s->has_peer = true;
+  p->channel = ch;
+  p->requester = copy;
+  p->stamp = stamp;
+  p->state = s;
+  p->created = link_time();
+  last->next = p;
+  send_reply(ls, sender, p);
+}
+
+int reliable_open_conn(LINK_CONN* conn, const char* binding)
+{
+  conn->peer[0] = 0;
+  STATE* s = nullptr;
+  int r = make_state(conn->driver, &s);
+  if (r != 0)
+    return r;
+  s->channel = link_open_channel(conn->driver_id, binding);
+  if (!s->channel) {
+    free_state(s);
+    return 3;
+  }
+  conn->data = s;
+  return 0;
+}
+
+int reliable_close_conn(LINK_CONN* conn)
+{
+  STATE* s = state_of(conn);
+  if (!s)
+    return 0;
+  conn->data = nullptr;
+  if (s->pending) {
+    while (s->pending->next)
+      drop_pending(s->pending);
+  }
+  if (s->listener && s->listener->pending) {
+    PENDING* prev = s->listener->pending;
+    while (prev->next) {
+      if (prev->next->channel == s->channel) {
+        prev->next->state = nullptr;
+        drop_pending(prev);
+      } else {
+        prev = prev->next;
+      }
+    }
+  }
+  s->listener = nullptr;
+  // A last message (a quit, a disconnect) should survive one lost datagram,
+  // so a conn with messages in flight stays a while to resend them.
+  if (out_count(s) > 0 && s->channel && !s->pending) {
+    linger(s);
+    return 0;
+  }
+  close_state(s);
+  return 0;
+}
+
+int reliable_listen(LINK_CONN* conn)
+{
+  STATE* s = state_of(conn);
+  if (!s)
+    return 1;
+  if (!s->pending) {
+    s->pending = static_cast<PENDING*>(std::calloc(1, sizeof(PENDING)));
+    if (!s->pending)
+      return 1;
+    s->pending->stamp = 0xFFFFFFFFu;
+  }
+  return 0;
+}
+
+int reliable_accept(LINK_CONN* listener, LINK_CONN* record)
+{
+  STATE* ls = state_of(listener);
+  if (!ls || !ls->pending)
+    return 0;
+  uint32_t now = link_time();
+  PENDING* prev = ls->pending;
+  while (prev->next) {
+    PENDING* p = prev->next;
+    if (!p->verified && uint32_t(now - p->created) > UNVERIFIED_LIFETIME)
+      drop_pending(prev);
+    else
+      prev = p;
+  }
+
+  int max = read_size(ls);
+  char sender[LINK_ADDRESS_SIZE];
+  for (int i = 0; i < READS_PER_POLL && link_query(ls->channel); i++) {
+    sender[0] = 0;
+    int n = link_receive(ls->channel, buffer, max, sender);
+    if (n <= 0)
+      break;
+    sender[LINK_ADDRESS_SIZE - 1] = 0;
+    if (n != REQUEST_SIZE || std::memcmp(buffer, CONNECT_TAG, sizeof CONNECT_TAG) != 0)
+      continue;
+    uint32_t stamp = uint32_t(buffer[8]) << 24 | uint32_t(buffer[9]) << 16 | uint32_t(buffer[10]) << 8 | buffer[11];
+    handle_request(ls, listener->driver_id, sender, stamp);
+  }
+
+  for (PENDING* p = ls->pending->next; p; p = p->next) {
+    if (p->verified)
+      continue;
+    poll_state(p->state);
+    if (!p->state->heard)
+      continue;
+    p->verified = true;
+    std::strncpy(record->peer, p->requester, LINK_ADDRESS_SIZE - 1);
+    record->peer[LINK_ADDRESS_SIZE - 1] = 0;
+    record->data = p->state;
+    return 1;
+  }
+  return 0;
+}
+
+int reliable_connect(LINK_CONN* conn, const char* target)
+{
+  STATE* s = state_of(conn);
+  if (!s)
+    return 1;
+  uint32_t stamp = uint32_t(std::time(nullptr));
+  std::memcpy(s->request, CONNECT_TAG, sizeof CONNECT_TAG);
+  s->request[8] = uint8_t(stamp >> 24);
+  s->request[9] = uint8_t(stamp >> 16);
+  s->request[10] = uint8_t(stamp >> 8);
+  s->request[11] = uint8_t(stamp);
+  if (link_set_target(s->channel, target) != 0)
+    return 1;
+  if (link_send(s->channel, s->request, REQUEST_SIZE) != 0)
+    return 2;
+  s->last_request = link_time();
+  return 0;
+}
+
+int reliable_check_connect(LINK_CONN* conn)
+{
+  STATE* s = state_of(conn);
+  if (!s)
+    return 0;
+  int max = read_size(s);
+  char sender[LINK_ADDRESS_SIZE];
+  for (int i = 0; i < READS_PER_POLL; i++) {
+    sender[0] = 0;
+    int n = link_receive(s->channel, buffer, max, sender);
+    if (n <= 0)
+      break;
+    sender[LINK_ADDRESS_SIZE - 1] = 0;
+    if (n != REPLY_SIZE)
+      continue;
+    static const uint8_t zero[8] = {0};
+    if (std::memcmp(buffer, zero, 8) != 0)
+      continue;
+    LINK_DRIVER* d = s->channel->driver;
+    if (!d->same_address || !d->same_address(s->channel, sender))
+      continue;
+    const char* text = reinterpret_cast<const char*>(buffer) + 8;
+    if (!std::memchr(text, 0, REPLY_SIZE - 8))
+      continue;
+    char target[LINK_ADDRESS_SIZE];
+    if (link_address_from_target(s->channel, text, target, sizeof target) != 0)
+      continue;
+    char previous[LINK_ADDRESS_SIZE];
+    std::memcpy(previous, s->channel->target, sizeof previous);
+    if (link_set_target(s->channel, target) != 0) {
+      // Refused: the channel goes on talking to the listener.
+      link_set_target(s->channel, previous);
+      continue;
+    }
+    std::memcpy(conn->peer, s->channel->target, LINK_ADDRESS_SIZE);
+    s->has_peer = true;
+    s->heard = false;
+    s->repeat_ready = true;
+    for (int k = 0; k < 3; k++)
+      link_send(s->channel, READY_NOTICE, sizeof READY_NOTICE);
+    s->last_ready = link_time();
+    return 1;
+  }
+  uint32_t now = link_time();
+  if (uint32_t(now - s->last_request) > s->interval) {
+    link_send(s->channel, s->request, REQUEST_SIZE);
+    s->last_request = now;
+  }
+  return 0;
+}
+
+}  // namespace
+}  // namespace reliable
+
+using namespace reliable;
+
+LINK_DRIVER link_reliable_driver = {
+    "Wrapper driver", "", LINK_CLASS_NONE,
+    nullptr, nullptr, nullptr, nullptr, nullptr,
+    nullptr, nullptr, nullptr, nullptr, nullptr, nullptr,
+    reliable_open_conn, reliable_close_conn, reliable_listen, reliable_accept, reliable_connect,
+    reliable_check_connect, reliable_send, reliable_receive, reliable_query, reliable_skip,
+    reliable_counts, nullptr, link_reliable_load_settings,
+    nullptr, 0, nullptr,
+};
+
+LINK_CHANNEL* link_reliable_channel(LINK_CONN* conn)
+{
+  STATE* s = state_of(conn);
+  return s ? s->channel : nullptr;
+}
+
+int link_reliable_pending_count(LINK_CONN* listener)
+{
+  STATE* s = state_of(listener);
+  return s && s->pending ? count_unverified(s) : 0;
+}

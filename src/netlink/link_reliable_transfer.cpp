@@ -1,0 +1,362 @@
+#include <cstdlib>
+#include <cstring>
+
+#include "netlink/link_internal.h"
+#include "netlink/link_reliable.h"
+#include "netlink/link_reliable_internal.h"
+
+namespace reliable {
+
+uint8_t buffer[BUFFER_SIZE];
+
+namespace {
+STATE* lingering = nullptr;
+
+// The layer sits below base, so base's byte coder isn't there to use; the
+// sequence numbers and acknowledgements are all the little-endian it needs.
+uint32_t get_le32(const uint8_t* p) { return uint32_t(p[0]) | uint32_t(p[1]) << 8 | uint32_t(p[2]) << 16 | uint32_t(p[3]) << 24; }
+void put_le32(uint8_t* p, uint32_t v)
+{
+  p[0] = uint8_t(v);
+  p[1] = uint8_t(v >> 8);
+  p[2] = uint8_t(v >> 16);
+  p[3] = uint8_t(v >> 24);
+}
+
+bool from_peer(STATE* s, const char* sender)
+{
+  if (!s->has_peer)
+    return true;
+  LINK_DRIVER* d = s->channel->driver;
+  return d->same_address && d->same_address(s->channel, sender) != 0;
+}
+
+void handle_ack(STATE* s, uint32_t a)
+{
+  // Only a number in flight whose entry really holds it: a forged or stale
+  // ack must not free an undelivered message.
+  if (a - s->oldest >= s->next - s->oldest)
+    return;
+  OUT_ENTRY& e = s->out[a % uint32_t(s->out_size)];
+  if (!e.datagram || e.seq != a)
+    return;
+  e.acked = 1;
+  for (int i = 0; i < s->out_size; i++) {
+    OUT_ENTRY& o = s->out[s->oldest % uint32_t(s->out_size)];
+    if (!o.datagram || !o.acked || o.seq != s->oldest)
+      break;
+    std::free(o.datagram);
+    o = OUT_ENTRY();
+    s->oldest++;
+  }
+}
+
+void handle_data(STATE* s, const uint8_t* data, int n)
+{
+  uint32_t seq = get_le32(data);
+  uint32_t ahead = seq - s->next_deliver;
+  if (ahead >= uint32_t(s->in_size) && int32_t(ahead) >= 0)
+    return;  // beyond the window: the sender will come back to it
+  if (int32_t(ahead) >= 0 && !s->lingering) {
+    IN_ENTRY& e = s->in[seq % uint32_t(s->in_size)];
+    if (!e.payload) {
+      uint8_t* copy = static_cast<uint8_t*>(std::malloc(size_t(n - 4)));
+      if (!copy)
+        return;  // unacknowledged, so it comes again
+      std::memcpy(copy, data + 4, size_t(n - 4));
+      e.payload = copy;
+      e.size = n - 4;
+    }
+  }
+  uint8_t ack[8] = {0, 0, 0, 0, data[0], data[1], data[2], data[3]};
+  link_send(s->channel, ack, 8);
+}
+
+// Queue sizes are powers of two. A bound keeps a settings file from sizing
+// the queues into memory exhaustion; past it the default stays.
+int32_t round_queue_size(const char* value, int32_t current)
+{
+  long v = std::strtol(value, nullptr, 10);
+  int32_t size = 1;
+  while (size < v) {
+    if (size >= 4096)
+      return current;
+    size *= 2;
+  }
+  return size;
+}
+
+void settings_pair(const char* key, const char* value, void* context)
+{
+  LINK_CONN_SETTINGS* s = static_cast<LINK_CONN_SETTINGS*>(context);
+  if (std::strcmp(key, "conn_outqueue_size") == 0) {
+    s->out_queue_size = round_queue_size(value, s->out_queue_size);
+  } else if (std::strcmp(key, "conn_inqueue_size") == 0) {
+    s->in_queue_size = round_queue_size(value, s->in_queue_size);
+  } else if (std::strcmp(key, "conn_resend_rate") == 0) {
+    long v = std::strtol(value, nullptr, 10);
+    s->resend_interval = v > 0 ? int32_t(v > 0x7FFFFFFF ? 0x7FFFFFFF : v) : DEFAULTS.resend_interval;
+  }
+}
+}  // namespace
+
+STATE* state_of(LINK_CONN* conn) { return conn ? static_cast<STATE*>(conn->data) : nullptr; }
+
+int read_size(const STATE* s)
+{
+  int size = s->max_datagram;
+  if (size < REPLY_SIZE + 1)
+    size = REPLY_SIZE + 1;
+  return size > BUFFER_SIZE ? BUFFER_SIZE : size;
+}
+
+void free_state(STATE* s)
+{
+  if (!s)
+    return;
+  if (s->out) {
+    for (int i = 0; i < s->out_size; i++)
+      std::free(s->out[i].datagram);
+  }
+  if (s->in) {
+    for (int i = 0; i < s->in_size; i++)
+      std::free(s->in[i].payload);
+  }
+  std::free(s->out);
+  std::free(s->in);
+  std::free(s->pending);
+  std::free(s);
+}
+
+// 0, or 1 when the state, 2 when the queues can't be allocated.
+int make_state(LINK_DRIVER* driver, STATE** made)
+{
+  const LINK_CONN_SETTINGS& settings = driver->settings ? *driver->settings : DEFAULTS;
+  STATE* s = static_cast<STATE*>(std::calloc(1, sizeof(STATE)));
+  if (!s)
+    return 1;
+  s->in_size = settings.in_queue_size > 0 ? settings.in_queue_size : DEFAULTS.in_queue_size;
+  s->out_size = settings.out_queue_size > 0 ? settings.out_queue_size : DEFAULTS.out_queue_size;
+  s->interval = uint32_t(settings.resend_interval > 0 ? settings.resend_interval : DEFAULTS.resend_interval);
+  s->max_datagram = driver->max_datagram;
+  s->in = static_cast<IN_ENTRY*>(std::calloc(size_t(s->in_size), sizeof(IN_ENTRY)));
+  s->out = static_cast<OUT_ENTRY*>(std::calloc(size_t(s->out_size), sizeof(OUT_ENTRY)));
+  if (!s->in || !s->out) {
+    free_state(s);
+    return 2;
+  }
+  s->next_deliver = 1;
+  s->oldest = 1;
+  s->next = 1;
+  *made = s;
+  return 0;
+}
+
+void poll_state(STATE* s)
+{
+  uint32_t now = link_time();
+  for (int i = 0; i < s->out_size; i++) {
+    OUT_ENTRY& e = s->out[i];
+    if (!e.datagram || e.acked)
+      continue;
+    if (!e.sent || uint32_t(now - e.last_send) > s->interval) {
+      link_send(s->channel, e.datagram, 4 + e.size);
+      e.last_send = now;
+      e.sent = true;
+    }
+  }
+  if (s->repeat_ready && !s->heard && uint32_t(now - s->last_ready) > s->interval) {
+    link_send(s->channel, READY_NOTICE, sizeof READY_NOTICE);
+    s->last_ready = now;
+  }
+
+  int max = read_size(s);
+  char sender[LINK_ADDRESS_SIZE];
+  for (int i = 0; i < READS_PER_POLL; i++) {
+    sender[0] = 0;
+    int n = link_receive(s->channel, buffer, max, sender);
+    if (n <= 0)
+      break;
+    if (n > max)
+      continue;
+    sender[LINK_ADDRESS_SIZE - 1] = 0;
+    if (!from_peer(s, sender))
+      continue;
+    s->heard = true;
+    if (n < 4)
+      continue;
+    if (get_le32(buffer) == 0) {
+      if (n == 8)
+        handle_ack(s, get_le32(buffer + 4));
+    } else if (n > 4) {
+      handle_data(s, buffer, n);
+    }
+  }
+}
+
+void close_state(STATE* s)
+{
+  if (s->channel)
+    link_close_channel(s->channel);
+  free_state(s);
+}
+
+int out_count(const STATE* s) { return int(s->next - s->oldest); }
+
+void linger(STATE* s)
+{
+  s->lingering = true;
+  s->linger_start = link_time();
+  s->next_lingering = lingering;
+  lingering = s;
+}
+
+int reliable_send(LINK_CONN* conn, const void* data, int size)
+{
+  STATE* s = state_of(conn);
+  if (!s)
+    return -1;
+  // A message the driver can't carry would never be acknowledged and would
+  // block the window behind it for good.
+  int max_payload = s->max_datagram - 4;
+  if (size > 0 && size <= max_payload && s->next - s->oldest < uint32_t(s->out_size - 1)) {
+    uint8_t* datagram = static_cast<uint8_t*>(std::malloc(size_t(size) + 4));
+    if (!datagram)
+      return -1;
+    put_le32(datagram, s->next);
+    std::memcpy(datagram + 4, data, size_t(size));
+    OUT_ENTRY& e = s->out[s->next % uint32_t(s->out_size)];
+    std::free(e.datagram);
+    e = OUT_ENTRY();
+    e.seq = s->next;
+    e.size = size;
+    e.datagram = datagram;
+    s->next++;
+    poll_state(s);
+    return 0;
+  }
+  poll_state(s);
+  return -1;
+}
+
+int reliable_receive(LINK_CONN* conn, void* out, int max)
+{
+  STATE* s = state_of(conn);
+  if (!s)
+    return 0;
+  poll_state(s);
+  IN_ENTRY& e = s->in[s->next_deliver % uint32_t(s->in_size)];
+  if (!e.payload)
+    return 0;
+  if (e.size <= max) {
+    std::memcpy(out, e.payload, size_t(e.size));
+    int size = e.size;
+    std::free(e.payload);
+    e = IN_ENTRY();
+    s->next_deliver++;
+    return size;
+  }
+  if (max > 0)
+    std::memcpy(out, e.payload, size_t(max));
+  return -1;
+}
+
+int reliable_query(LINK_CONN* conn)
+{
+  STATE* s = state_of(conn);
+  if (!s)
+    return 0;
+  poll_state(s);
+  const IN_ENTRY& e = s->in[s->next_deliver % uint32_t(s->in_size)];
+  return e.payload ? e.size : 0;
+}
+
+int reliable_skip(LINK_CONN* conn)
+{
+  STATE* s = state_of(conn);
+  if (!s)
+    return 0;
+  poll_state(s);
+  IN_ENTRY& e = s->in[s->next_deliver % uint32_t(s->in_size)];
+  if (!e.payload)
+    return 0;
+  std::free(e.payload);
+  e = IN_ENTRY();
+  s->next_deliver++;
+  return 1;
+}
+
+int reliable_counts(LINK_CONN* conn, int* in_count, int* out_count_result)
+{
+  STATE* s = state_of(conn);
+  int in = 0, out = 0;
+  if (s) {
+    poll_state(s);
+    for (int i = 0; i < s->in_size; i++)
+      in += s->in[i].payload ? 1 : 0;
+    out = out_count(s);
+  }
+  if (in_count)
+    *in_count = in;
+  if (out_count_result)
+    *out_count_result = out;
+  return 0;
+}
+
+}  // namespace reliable
+
+using namespace reliable;
+
+int link_reliable_load_settings(LINK_DRIVER* driver, FILE* file, const char* section)
+{
+  if (!driver)
+    return 1;
+  if (!driver->settings) {
+    driver->settings = static_cast<LINK_CONN_SETTINGS*>(std::malloc(sizeof(LINK_CONN_SETTINGS)));
+    if (!driver->settings)
+      return 1;
+    *driver->settings = DEFAULTS;
+  }
+  return link_config_section(file, section, settings_pair, driver->settings) ? 0 : 1;
+}
+
+void link_forget_driver_settings(LINK_DRIVER* driver)
+{
+  if (driver) {
+    std::free(driver->settings);
+    driver->settings = nullptr;
+  }
+}
+
+void link_reliable_service_lingering()
+{
+  uint32_t now = link_time();
+  STATE** link = &lingering;
+  while (*link) {
+    STATE* s = *link;
+    poll_state(s);
+    if (out_count(s) == 0 || uint32_t(now - s->linger_start) > LINGER_TIME) {
+      *link = s->next_lingering;
+      close_state(s);
+    } else {
+      link = &s->next_lingering;
+    }
+  }
+}
+
+void link_reliable_drop_lingering()
+{
+  while (lingering) {
+    STATE* s = lingering;
+    lingering = s->next_lingering;
+    close_state(s);
+  }
+}
+
+int link_reliable_lingering_count()
+{
+  int n = 0;
+  for (STATE* s = lingering; s; s = s->next_lingering)
+    n++;
+  return n;
+}
