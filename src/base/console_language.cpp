@@ -113,14 +113,10 @@ void CONSOLE::assign_var(CONSOLE_VAR* var, const char* line)
   if (var->type == CVAR_TEXT) {
     // A text takes everything after the name, so values with blanks survive
     // being saved and read back.
-    const char* p = line;
-    while (*p == ' ')
+    const char* p = rest_of_line(line);
+    while (p && *p == ' ')
       ++p;
-    while (*p && *p != ' ')
-      ++p;
-    while (*p == ' ')
-      ++p;
-    if (!*p) {
+    if (!p || !*p) {
       format_var(var, true);
       return;
     }

@@ -3,6 +3,7 @@
 #include <new>
 
 #include "base/console.h"
+#include "base/data_path.h"
 #include "base/system.h"
 #include "base/system_control.h"
 #include "object/class_handler.h"
@@ -15,7 +16,9 @@ void init()
 {
   if (console)
     console->print("launching script system...");
-  script_dir = std::string(data_dir) + "/scripts";
+  char dir[512];  // room for any data directory, which holds at most 255 characters
+  data_path(dir, sizeof dir, "scripts", nullptr);
+  script_dir = dir;
   system_log_level(LOG_LEVEL_INFO, "SCRIPT: script directory set to '%s'", script_dir.c_str());
 
   class_handler = new (std::nothrow) CLASS_HANDLER;
