@@ -35,8 +35,6 @@ ZEPHGUI_CONTROL::ZEPHGUI_CONTROL()
       tooltip_delay(TOOLTIP_DELAY),
       tooltip_font(nullptr)
 {
-  for (int s : {ZEPHGUI_SET_BOX, ZEPHGUI_SET_BOXH})
-    zgui_piece_sets[s] = ZEPHGUI_PIECES{};
 }
 
 ZEPHGUI_CONTROL::~ZEPHGUI_CONTROL()
