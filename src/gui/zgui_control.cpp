@@ -17,6 +17,24 @@
 
 ZEPHGUI_CONTROL* zgui_control = nullptr;
 
+namespace {
+
+// The GUI event each mouse-button input event is broadcast as, by its number.
+constexpr int32_t button_events[] = {
+    ZEPHGUI_EV_LBUTTON_UP,     // EV_LBUTTON_UP
+    ZEPHGUI_EV_LBUTTON_DOWN,   // EV_LBUTTON_DOWN
+    ZEPHGUI_EV_LBUTTON_DBLCLK, // EV_LBUTTON_DBLCLK
+    ZEPHGUI_EV_RBUTTON_UP,     // EV_RBUTTON_UP
+    ZEPHGUI_EV_RBUTTON_DOWN,   // EV_RBUTTON_DOWN
+    ZEPHGUI_EV_RBUTTON_DBLCLK, // EV_RBUTTON_DBLCLK
+    ZEPHGUI_EV_MBUTTON_UP,     // EV_MBUTTON_UP
+    ZEPHGUI_EV_MBUTTON_DOWN,   // EV_MBUTTON_DOWN
+    ZEPHGUI_EV_MBUTTON_DBLCLK, // EV_MBUTTON_DBLCLK
+};
+static_assert(EV_MBUTTON_DBLCLK == 8, "one GUI event per button event");
+
+}  // namespace
+
 ZEPHGUI_CONTROL::ZEPHGUI_CONTROL()
     : initialised(0),
       active(0),
@@ -191,53 +209,24 @@ void ZEPHGUI_CONTROL::handle_input()
     e->handled = 1;
     const int32_t x = e->data[0];
     const int32_t y = e->data[1];
-    switch (e->type) {
-      case EV_LBUTTON_UP:
-        root->broadcast(ZEPHGUI_EV_LBUTTON_UP, x, y);
+    if (e->type >= EV_LBUTTON_UP && e->type <= EV_MBUTTON_DBLCLK) {
+      root->broadcast(button_events[e->type], x, y);
+      if (e->type == EV_LBUTTON_UP) {
         drop();
         left_held = 0;
-        break;
-      case EV_LBUTTON_DOWN:
-        root->broadcast(ZEPHGUI_EV_LBUTTON_DOWN, x, y);
+      } else if (e->type == EV_LBUTTON_DOWN) {
         left_held = 1;
-        break;
-      case EV_LBUTTON_DBLCLK:
-        root->broadcast(ZEPHGUI_EV_LBUTTON_DBLCLK, x, y);
-        break;
-      case EV_RBUTTON_UP:
-        root->broadcast(ZEPHGUI_EV_RBUTTON_UP, x, y);
-        break;
-      case EV_RBUTTON_DOWN:
-        root->broadcast(ZEPHGUI_EV_RBUTTON_DOWN, x, y);
-        break;
-      case EV_RBUTTON_DBLCLK:
-        root->broadcast(ZEPHGUI_EV_RBUTTON_DBLCLK, x, y);
-        break;
-      case EV_MBUTTON_UP:
-        root->broadcast(ZEPHGUI_EV_MBUTTON_UP, x, y);
-        break;
-      case EV_MBUTTON_DOWN:
-        root->broadcast(ZEPHGUI_EV_MBUTTON_DOWN, x, y);
-        break;
-      case EV_MBUTTON_DBLCLK:
-        root->broadcast(ZEPHGUI_EV_MBUTTON_DBLCLK, x, y);
-        break;
-      case EV_MOUSE_WHEEL:
-        root->wheel(x);
-        break;
-      case EV_MOUSE_MOVE:
-        root->mouse_move(x, y);
-        if (left_held)
-          drag(x, y);
-        break;
-      case EV_KEY_CHAR:
-        post_key(root, ZEPHGUI_EV_KEY_CHAR, *e);
-        break;
-      case EV_KEY_UP:
-        post_key(root, ZEPHGUI_EV_KEY_UP, *e);
-        break;
-      default:
-        break;
+      }
+    } else if (e->type == EV_MOUSE_WHEEL) {
+      root->wheel(x);
+    } else if (e->type == EV_MOUSE_MOVE) {
+      root->mouse_move(x, y);
+      if (left_held)
+        drag(x, y);
+    } else if (e->type == EV_KEY_CHAR) {
+      post_key(root, ZEPHGUI_EV_KEY_CHAR, *e);
+    } else if (e->type == EV_KEY_UP) {
+      post_key(root, ZEPHGUI_EV_KEY_UP, *e);
     }
     input_events->remove(e);
   }

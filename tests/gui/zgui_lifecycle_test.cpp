@@ -46,6 +46,16 @@ class GuiLifecycleTest : public GUI_HEADLESS_TEST {
     move(x + 10, y);
     tick();
   }
+  // The drag and drop events of a move to (x, y) and the release there.
+  LOG finish_drag(int x, int y)
+  {
+    log.clear();
+    move(x, y);
+    tick();
+    left(false);
+    tick();
+    return drags();
+  }
   // What reached the probes of drag and drop.
   LOG drags() const
   {
@@ -102,12 +112,7 @@ TEST_F(GuiLifecycleTest, DeletingASubtreeDetachesItAndForgetsFocusHoverAndDrag)
   EXPECT_EQ(zgui_control->get_dragged(), nullptr);
   EXPECT_EQ(zgui_control->get_tooltip_delay(), ZEPHGUI_CONTROL::TOOLTIP_DELAY);
 
-  log.clear();
-  move(200, 200);
-  tick();
-  left(false);
-  tick();
-  EXPECT_EQ(drags(), LOG());
+  EXPECT_EQ(finish_drag(200, 200), LOG());
 }
 
 // The join form's case: a drag on a list, then the form goes (its owner flags
@@ -125,12 +130,7 @@ TEST_F(GuiLifecycleTest, AWidgetDeletedMidDragGetsNoDragOrDrop)
   form->set_flags(ZEPHGUI_FLAG_DELETE);
   tick();
   EXPECT_EQ(zgui_control->get_dragged(), nullptr);
-  log.clear();
-  move(170, 150);
-  tick();
-  left(false);
-  tick();
-  EXPECT_EQ(drags(), LOG());
+  EXPECT_EQ(finish_drag(170, 150), LOG());
 }
 
 // A drag can't outlive the screen it began on: after deactivate and activate
@@ -145,14 +145,9 @@ TEST_F(GuiLifecycleTest, ADragEndsAcrossDeactivateAndActivate)
   zgui_control->deactivate();
   EXPECT_EQ(zgui_control->get_dragged(), nullptr);
   zgui_control->activate();
-  log.clear();
   move(170, 150);
   tick();
-  move(180, 150);
-  tick();
-  left(false);
-  tick();
-  EXPECT_EQ(drags(), LOG());
+  EXPECT_EQ(finish_drag(180, 150), LOG());
   EXPECT_TRUE(std::find(log.begin(), log.end(), "W:3(180,150)") != log.end());
 }
 
