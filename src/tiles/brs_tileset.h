@@ -31,6 +31,8 @@ class BRS_TILESET {
   BRS_TILE* get_tile(int32_t index) const;
 
  private:
+  bool make_tiles();
+
   char name[64];
   std::unique_ptr<BRS_TILE*[]> tiles;
   int32_t tile_count;
