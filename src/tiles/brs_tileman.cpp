@@ -249,7 +249,8 @@ bool BRS_TILEMAN::get_set_info(int32_t index, SETINFO_RECORD* record) const
     return false;
   }
   std::memset(record->name, 0, sizeof record->name);
-  std::strncpy(record->name, active[index]->get_name(), sizeof record->name - 1);
+  const char* name = active[index]->get_name();
+  std::memcpy(record->name, name, strnlen(name, sizeof record->name - 1));
   record->first_index = 0;
   for (int32_t i = 0; i < index; ++i)
     record->first_index += active[i]->get_tile_count();
