@@ -4,10 +4,12 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 
 #include "base/system.h"
 #include "dfedit/dfedit.h"
 #include "mkdata/mkdata.h"
+#include "support/test_data.h"
 #include "tiles/tile_codes.h"
 
 uint32_t test_tile_colour(int tile, int frame)
@@ -82,8 +84,16 @@ bool write_data_file(const std::string& relative, DATAFILE* dat)
 void TILE_TEST::SetUp()
 {
   GFX_QUICK_START_TEST::SetUp();
-  use_test_data();
+  std::memcpy(saved_data_dir, data_dir, sizeof saved_data_dir);
+  copy_test_data(dir.path());
+  std::snprintf(data_dir, sizeof data_dir, "%s", dir.path().c_str());
   std::srand(1234);
+}
+
+void TILE_TEST::TearDown()
+{
+  std::memcpy(data_dir, saved_data_dir, sizeof data_dir);
+  GFX_QUICK_START_TEST::TearDown();
 }
 
 bool TILE_TEST::logged(const std::string& text) const

@@ -42,10 +42,15 @@ uint32_t test_tile_colour(int tile, int frame);
 bool write_data_file(const std::string& relative, DATAFILE* dat);
 
 // The tile engine's tests: the dedicated server's graphics (textures listed,
-// never uploaded) over a copy of the generated data set, and a seeded rand().
+// never uploaded) over a copy of the generated data set, which is the data
+// directory until the test ends, and a seeded rand().
 class TILE_TEST : public GFX_QUICK_START_TEST {
  protected:
   void SetUp() override;
+  void TearDown() override;
   // Whether the log lines on the console hold the text.
   bool logged(const std::string& text) const;
+
+ private:
+  char saved_data_dir[256] = {};
 };
