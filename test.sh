@@ -1,7 +1,9 @@
 #!/usr/bin/env bash
 # Installs what is missing, builds with AddressSanitizer and
-# UndefinedBehaviorSanitizer, and runs every test; under a virtual display when
-# none is set. The exit code is the tests'.
+# UndefinedBehaviorSanitizer, and runs every test but the long soak runs; under
+# a virtual display when none is set. Arguments go to ctest instead of the
+# soak exclusion ("./test.sh -L soak" runs only those). The exit code is the
+# tests'.
 set -euo pipefail
 cd "$(dirname "$0")"
 
@@ -15,6 +17,11 @@ export ASAN_OPTIONS=${ASAN_OPTIONS:-abort_on_error=0}
 export UBSAN_OPTIONS=${UBSAN_OPTIONS:-print_stacktrace=1}
 
 ctest_args=(--test-dir "$build" --output-on-failure -j"$(nproc)")
+if [ $# -gt 0 ]; then
+  ctest_args+=("$@")
+else
+  ctest_args+=(-LE soak)
+fi
 if [ -z "${DISPLAY:-}" ]; then
   exec xvfb-run -a -s "-screen 0 1280x1024x24" ctest "${ctest_args[@]}"
 fi

@@ -9,7 +9,10 @@
 // ring shared by every channel bound to it.
 
 namespace {
-enum { SLOTS = 17, SLOT_DATA = 512 };
+// No peer outside the process reads these slots, so they are sized for what
+// the game bundles: its largest message travels alone in a bundle of a little
+// over 512 bytes, and a reliable message carries a 4-byte header on top.
+enum { SLOTS = 17, SLOT_DATA = 1024 };
 
 struct SLOT {
   uint32_t sender_port;

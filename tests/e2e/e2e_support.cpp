@@ -2,6 +2,7 @@
 
 #include <fcntl.h>
 #include <signal.h>
+#include <spawn.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -11,6 +12,8 @@
 #include <thread>
 
 #include "support/temp_dir.h"
+
+extern char** environ;
 
 namespace {
 
@@ -163,4 +166,75 @@ bool in_order(const std::string& text, const std::vector<std::string>& needles, 
     at = found + n.size();
   }
   return true;
+}
+
+pid_t spawn_process(const std::string& path, const std::vector<std::string>& args, const SPAWN_OPTIONS& options)
+{
+  posix_spawn_file_actions_t actions;
+  posix_spawn_file_actions_init(&actions);
+  // Actions run in order, so a relative stderr file lands in the new directory.
+  if (!options.directory.empty())
+    posix_spawn_file_actions_addchdir_np(&actions, options.directory.c_str());
+  if (options.stdout_fd >= 0)
+    posix_spawn_file_actions_adddup2(&actions, options.stdout_fd, 1);
+  if (!options.stderr_file.empty())
+    posix_spawn_file_actions_addopen(&actions, 2, options.stderr_file.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+  std::vector<std::string> words = args;
+  words.insert(words.begin(), path);
+  std::vector<char*> argv;
+  for (std::string& w : words)
+    argv.push_back(w.data());
+  argv.push_back(nullptr);
+  pid_t pid = -1;
+  if (posix_spawn(&pid, path.c_str(), &actions, nullptr, argv.data(), environ) != 0)
+    pid = -1;
+  posix_spawn_file_actions_destroy(&actions);
+  return pid;
+}
+
+std::vector<int> wait_all(const std::vector<pid_t>& pids, int limit_ms)
+{
+  std::vector<int> codes(pids.size(), -1);
+  std::vector<bool> done(pids.size(), false);
+  const CLOCK::time_point deadline = CLOCK::now() + std::chrono::milliseconds(limit_ms);
+  size_t left = pids.size();
+  // A process that never started is not waited for: waitpid would take -1 for
+  // any child at all.
+  for (size_t i = 0; i < pids.size(); i++) {
+    if (pids[i] <= 0) {
+      done[i] = true;
+      left--;
+    }
+  }
+  while (left > 0) {
+    for (size_t i = 0; i < pids.size(); i++) {
+      int status = 0;
+      if (done[i] || waitpid(pids[i], &status, WNOHANG) != pids[i])
+        continue;
+      done[i] = true;
+      left--;
+      codes[i] = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    }
+    if (left == 0 || CLOCK::now() >= deadline)
+      break;
+    pause_ms(20);
+  }
+  for (size_t i = 0; i < pids.size(); i++) {
+    if (!done[i]) {
+      kill(pids[i], SIGKILL);
+      waitpid(pids[i], nullptr, 0);
+    }
+  }
+  return codes;
+}
+
+std::string sibling_program(const std::string& name)
+{
+  char self[4096];
+  ssize_t n = readlink("/proc/self/exe", self, sizeof self - 1);
+  if (n <= 0)
+    return name;
+  self[n] = 0;
+  std::string path(self);
+  return path.substr(0, path.rfind('/') + 1) + name;
 }

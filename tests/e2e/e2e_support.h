@@ -38,5 +38,26 @@ bool xdotool(const std::string& args);
 
 std::string golden_config();
 
+// Any program, for runs of several processes at once (peers of a network
+// test, a server and its clients).
+struct SPAWN_OPTIONS {
+  // Where the program starts; empty: the current directory.
+  std::string directory;
+  // The standard output goes to this descriptor when it is 0 or more, else it
+  // stays the caller's.
+  int stdout_fd = -1;
+  // The standard error goes to this file (inside directory when relative)
+  // when it is given, else it stays the caller's.
+  std::string stderr_file;
+};
+// Starts path with args without waiting; -1 when it can't be started.
+pid_t spawn_process(const std::string& path, const std::vector<std::string>& args, const SPAWN_OPTIONS& options);
+// Waits for each process up to one shared deadline; a process still running
+// then is killed. The exit codes in the order given, -1 for a process that
+// was killed or didn't exit normally.
+std::vector<int> wait_all(const std::vector<pid_t>& pids, int limit_ms);
+// A program built beside the running test executable.
+std::string sibling_program(const std::string& name);
+
 // True when every needle appears in text, each after the one before.
 bool in_order(const std::string& text, const std::vector<std::string>& needles, std::string* missing);

@@ -114,8 +114,8 @@ TEST_F(LocalHost, SizesAndTruncation)
 {
   LINK_CHANNEL* to = open("50");
   LINK_CHANNEL* from = open("51");
-  std::vector<uint8_t> big(513, 1);
-  EXPECT_EQ(link_send(from, big.data(), 513), -1);
+  std::vector<uint8_t> big(1025, 1);
+  EXPECT_EQ(link_send(from, big.data(), 1025), -1);
   EXPECT_EQ(link_send(from, big.data(), 12), 0);  // no target yet: dropped
   EXPECT_EQ(link_query(to), 0);
   EXPECT_EQ(link_set_target(from, "x"), -1);
@@ -127,16 +127,16 @@ TEST_F(LocalHost, SizesAndTruncation)
   EXPECT_EQ(link_send(from, three.data(), 300), 0);
   EXPECT_EQ(link_send(from, "z", 1), 0);
   EXPECT_EQ(link_send(from, "", 0), 0);
-  EXPECT_EQ(link_send(from, big.data(), 512), 0);
-  std::vector<uint8_t> buf(600, 0xEE);
+  EXPECT_EQ(link_send(from, big.data(), 1024), 0);
+  std::vector<uint8_t> buf(1100, 0xEE);
   EXPECT_EQ(link_receive(to, buf.data(), 100, nullptr), 100);
   EXPECT_EQ(buf[99], 99);
   EXPECT_EQ(buf[100], 0xEE);  // cut to the buffer, the rest is lost
   EXPECT_EQ(link_receive(to, buf.data(), 100, nullptr), 1);
   EXPECT_EQ(buf[0], 'z');
   EXPECT_EQ(link_receive(to, buf.data(), 100, nullptr), 0);
-  EXPECT_EQ(link_receive(to, buf.data(), 600, nullptr), 512);
-  EXPECT_EQ(link_receive(to, buf.data(), 600, nullptr), -1);
+  EXPECT_EQ(link_receive(to, buf.data(), 1100, nullptr), 1024);
+  EXPECT_EQ(link_receive(to, buf.data(), 1100, nullptr), -1);
   EXPECT_EQ(link_query(to), 0);
 }
 
@@ -150,6 +150,6 @@ TEST_F(LocalHost, SameAddressComparesThePort)
   EXPECT_EQ(d->same_address(ch, "90"), 0);
   EXPECT_EQ(d->same_address(ch, "x"), 0);
   EXPECT_EQ(d->same_address(ch, ""), 0);
-  EXPECT_EQ(d->max_datagram, 512);
+  EXPECT_EQ(d->max_datagram, 1024);
 }
 }  // namespace

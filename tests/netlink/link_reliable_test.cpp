@@ -177,9 +177,9 @@ TEST_F(Reliable, MessageLargerThanTheDriverCarriesIsRefused)
 {
   PAIR p;
   ASSERT_TRUE(connect_pair(LINK_DRIVER_LOCAL_HOST, &p));
-  std::vector<uint8_t> m(509, 1);
-  EXPECT_EQ(link_send_reliable(p.client, m.data(), 509), -1);
-  EXPECT_EQ(link_send_reliable(p.client, m.data(), 508), 0);
+  std::vector<uint8_t> m(1021, 1);
+  EXPECT_EQ(link_send_reliable(p.client, m.data(), 1021), -1);
+  EXPECT_EQ(link_send_reliable(p.client, m.data(), 1020), 0);
   int in = 0, out = 0;
   link_conn_counts(p.client, &in, &out);
   EXPECT_EQ(out, 1);
