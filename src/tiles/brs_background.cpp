@@ -1,7 +1,6 @@
 #include "tiles/brs_background.h"
 
 #include <allegro.h>
-#include <alleggl.h>
 
 #include <cmath>
 #include <cstdlib>
@@ -233,6 +232,8 @@ void BRS_BACKGROUND::draw(int32_t x, int32_t y, int32_t w, int32_t h, int32_t sc
     last_scroll_x = scroll_x;
     last_scroll_y = scroll_y;
   }
+  if (!gfx_control)
+    return;
 
   // Every distant star shows small star 0, brighter the nearer it is; the
   // deep ones are not drawn at all.
@@ -244,7 +245,7 @@ void BRS_BACKGROUND::draw(int32_t x, int32_t y, int32_t w, int32_t h, int32_t sc
       const float b = s.depth > 0 ? 10.0f / s.depth : 1.0f;
       if (b <= 0.4f)
         continue;
-      glColor3f(b, b, b);
+      gfx_control->set_color(b, b, b, 1.0f);
       dot_image->draw(int32_t(float(x) + s.x), int32_t(float(y) + s.y));
     }
   for (int32_t i = 0; i < small_star_count; ++i) {
@@ -253,7 +254,7 @@ void BRS_BACKGROUND::draw(int32_t x, int32_t y, int32_t w, int32_t h, int32_t sc
       s.tile->draw(int32_t(float(x) + s.x), int32_t(float(y) + s.y), 1.0f, 0, 0);
   }
 
-  glColor3f(1.0f, 1.0f, 1.0f);
+  gfx_control->set_color(1.0f, 1.0f, 1.0f, 1.0f);
   if (fog_texture) {
     // The fog's tiles start at its own offset, whatever the view's corner.
     const int32_t tw = fog_texture->get_width(), th = fog_texture->get_height();
@@ -265,7 +266,7 @@ void BRS_BACKGROUND::draw(int32_t x, int32_t y, int32_t w, int32_t h, int32_t sc
   LIST<PLANET>* planets = get_planet_list(map);
   if (!planets)
     return;
-  glColor3f(1.0f, 1.0f, 1.0f);
+  gfx_control->set_color(1.0f, 1.0f, 1.0f, 1.0f);
   for (LIST_NODE<PLANET>* n = planets->first(); n; n = n->next) {
     const PLANET* p = n->get_data();
     TEXTURE* image = p->tile ? p->tile->get_image(0, 0) : nullptr;

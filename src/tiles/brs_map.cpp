@@ -1,6 +1,5 @@
 #include "tiles/brs_map.h"
 
-#include <alleggl.h>
 
 #include <algorithm>
 #include <new>
@@ -256,14 +255,14 @@ void BRS_MAP::draw_walls(int32_t x, int32_t y, int32_t sx, int32_t sy)
   const bool clear_marks = logic_ticks.load() % 5 == 0;
   for (WALL_SEGMENT& s : walls) {
     if (s.hit)
-      glColor3f(1.0f, 30 / 255.0f, 30 / 255.0f);
+      gfx_control->set_color(1.0f, 30 / 255.0f, 30 / 255.0f, 1.0f);
     else
-      glColor3f(1.0f, 1.0f, 1.0f);
+      gfx_control->set_color(1.0f, 1.0f, 1.0f, 1.0f);
     gfx_control->line(x + s.x1 - sx, y + s.y1 - sy, x + s.x2 - sx, y + s.y2 - sy);
     if (clear_marks)
       s.hit = 0;
   }
-  glColor3f(1.0f, 30 / 255.0f, 30 / 255.0f);
+  gfx_control->set_color(1.0f, 30 / 255.0f, 30 / 255.0f, 1.0f);
   if (default_font)
     for (int32_t cy = 0; cy < cells_y; ++cy)
       for (int32_t cx = 0; cx < cells_x; ++cx) {
@@ -271,7 +270,7 @@ void BRS_MAP::draw_walls(int32_t x, int32_t y, int32_t sx, int32_t sy)
         default_font->textprintf(x + cx * COLLISION_CELL_SIZE - sx + 128, y + cy * COLLISION_CELL_SIZE - sy,
                                  "WL: %d", cell_start[c + 1] - cell_start[c]);
       }
-  glColor3f(1.0f, 1.0f, 1.0f);
+  gfx_control->set_color(1.0f, 1.0f, 1.0f, 1.0f);
 }
 
 void BRS_MAP::animate()

@@ -1,7 +1,6 @@
 #include "tiles/brs_tile.h"
 
 #include <allegro.h>
-#include <alleggl.h>
 
 #include <algorithm>
 #include <new>
@@ -255,7 +254,8 @@ void BRS_TILE::draw(int32_t x, int32_t y, float alpha, int32_t frame, int32_t va
   TEXTURE* image = get_image(frame, variation);
   if (!image)
     return;
-  glColor4f(1.0f, 1.0f, 1.0f, std::clamp(alpha, 0.0f, 1.0f));
+  if (gfx_control)
+    gfx_control->set_color(1.0f, 1.0f, 1.0f, std::clamp(alpha, 0.0f, 1.0f));
   image->draw(x, y);
 }
 
