@@ -26,6 +26,22 @@ constexpr int32_t FOG_TILE = 512;
 // has no screen).
 bool have_screen() { return screen_width >= 1 && screen_height >= 1; }
 
+// A set of the tile-set folder, or null with a log line.
+BRS_TILESET* load_set(const char* name, const char* no_memory)
+{
+  BRS_TILESET* set = new (std::nothrow) BRS_TILESET;
+  if (!set) {
+    system_log_level(LOG_LEVEL_ERROR, "%s", no_memory);
+    return nullptr;
+  }
+  if (!set->load(name)) {
+    system_log_level(LOG_LEVEL_ERROR, "BRS_BACKGROUND: unable to load %s", name ? name : "");
+    delete set;
+    return nullptr;
+  }
+  return set;
+}
+
 void free_planets(LIST<PLANET>* list)
 {
   for (LIST_NODE<PLANET>* n = list->first(); n; n = n->next)
@@ -90,25 +106,10 @@ bool BRS_BACKGROUND::init(int32_t count, const char* planet_name, const char* sm
   }
   star_count = count;
 
-  planet_set = new (std::nothrow) BRS_TILESET;
-  if (!planet_set) {
-    system_log_level(LOG_LEVEL_ERROR, "BRS_BACKGROUND: unable to create background tileset");
-    clear();
-    return false;
-  }
-  if (!planet_set->load(planet_name)) {
-    system_log_level(LOG_LEVEL_ERROR, "BRS_BACKGROUND: unable to load %s", planet_name ? planet_name : "");
-    clear();
-    return false;
-  }
-  small_star_set = new (std::nothrow) BRS_TILESET;
+  planet_set = load_set(planet_name, "BRS_BACKGROUND: unable to create background tileset");
+  small_star_set = planet_set ? load_set(small_name, "BRS_BACKGROUND: unable to create background tileset(small)")
+                              : nullptr;
   if (!small_star_set) {
-    system_log_level(LOG_LEVEL_ERROR, "BRS_BACKGROUND: unable to create background tileset(small)");
-    clear();
-    return false;
-  }
-  if (!small_star_set->load(small_name)) {
-    system_log_level(LOG_LEVEL_ERROR, "BRS_BACKGROUND: unable to load %s", small_name ? small_name : "");
     clear();
     return false;
   }
