@@ -20,5 +20,6 @@ std::vector<GENERATOR> mkdata_generators()
   bool gen_tilemask(const MKDATA&);         list.push_back({"gfx/tilemask/std.vrn", gen_tilemask});
   bool gen_tilesets(const MKDATA&);         list.push_back({"gfx/tileset/*.vrn", gen_tilesets});
   bool gen_background(const MKDATA&);       list.push_back({"gfx/b_stars.vrn, s_stars.vrn, spacefog.vrn", gen_background});
+  bool gen_sprites(const MKDATA&);          list.push_back({"gfx/sprites/*.vrn", gen_sprites});
   return list;
 }
