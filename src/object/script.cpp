@@ -7,6 +7,7 @@
 #include "base/system.h"
 #include "base/system_control.h"
 #include "object/class_handler.h"
+#include "object/sprite_handler.h"
 
 std::string script_dir;
 
@@ -21,6 +22,12 @@ void init()
   script_dir = dir;
   system_log_level(LOG_LEVEL_INFO, "SCRIPT: script directory set to '%s'", script_dir.c_str());
 
+  // The classes take their sprites from the handler as they register.
+  sprite_handler = new (std::nothrow) SPRITE_HANDLER;
+  if (!sprite_handler) {
+    system_log_level(LOG_LEVEL_ERROR, "SCRIPT: unable to create sprite handler");
+    return;
+  }
   class_handler = new (std::nothrow) CLASS_HANDLER;
   if (!class_handler) {
     system_log_level(LOG_LEVEL_ERROR, "SCRIPT: unable to create class handler");
@@ -31,6 +38,8 @@ void init()
 
 void shutdown()
 {
+  delete sprite_handler;
+  sprite_handler = nullptr;
   delete class_handler;
   class_handler = nullptr;
 }
