@@ -6,7 +6,7 @@
 #include "base/texture.h"
 #include "dfedit/dfedit.h"
 #include "object/sprite_handler.h"
-#include "object_fixture.h"
+#include "behaviour_fixture.h"
 
 namespace {
 

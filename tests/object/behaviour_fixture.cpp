@@ -1,4 +1,4 @@
-#include "object_fixture.h"
+#include "behaviour_fixture.h"
 
 #include <algorithm>
 #include <cstdio>
