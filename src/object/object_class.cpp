@@ -32,7 +32,7 @@ const int32_t* OBJECT_CLASS::get_poly(int32_t* count) const
   return poly;
 }
 
-const int32_t* OBJECT_CLASS::get_circles(int32_t* count) const
+const BRS_CIRCLE* OBJECT_CLASS::get_circles(int32_t* count) const
 {
   if (count)
     *count = circle_count;
@@ -45,7 +45,7 @@ void OBJECT_CLASS::set_poly(const int32_t* points, int32_t count)
   poly_count = poly ? count : 0;
 }
 
-void OBJECT_CLASS::set_circles(const int32_t* list, int32_t count)
+void OBJECT_CLASS::set_circles(const BRS_CIRCLE* list, int32_t count)
 {
   circles = count > 0 ? list : nullptr;
   circle_count = circles ? count : 0;

@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "object/go_class.h"
+#include "tiles/collider.h"
 
 class TEXTURE;
 
@@ -59,8 +60,8 @@ class OBJECT_CLASS {
   // Points (x, y pairs) relative to the top-left corner.
   const int32_t* get_poly(int32_t* count) const;
   int32_t get_poly_count() const { return poly_count; }
-  // Circles (x, y, r triples) relative to the top-left corner.
-  const int32_t* get_circles(int32_t* count) const;
+  // Collision circles, centres relative to the top-left corner.
+  const BRS_CIRCLE* get_circles(int32_t* count) const;
   int32_t get_circle_count() const { return circle_count; }
   bool is_valid() const { return valid != 0; }
   int32_t get_subclass() const { return subclass; }
@@ -82,7 +83,7 @@ class OBJECT_CLASS {
   // Borrowed: the arrays must outlive the class (they belong to sprite
   // resources, which live until the object system shuts down).
   void set_poly(const int32_t* points, int32_t count);
-  void set_circles(const int32_t* circles, int32_t count);
+  void set_circles(const BRS_CIRCLE* circles, int32_t count);
   // The behaviour's resources are missing: the registry drops the class.
   void disable() { valid = 0; }
   void set_subclass(int32_t n) { subclass = n; }
@@ -117,7 +118,7 @@ class OBJECT_CLASS {
   int32_t culling_radius = 0;
   const int32_t* poly = nullptr;
   int32_t poly_count = 0;
-  const int32_t* circles = nullptr;
+  const BRS_CIRCLE* circles = nullptr;
   int32_t circle_count = 0;
   std::vector<uint8_t> data_block;
   int32_t subclass = 0;

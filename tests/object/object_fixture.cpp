@@ -1,0 +1,79 @@
+#include "object_fixture.h"
+
+#include <cstdio>
+
+#include "base/system.h"
+#include "object/class_handler.h"
+#include "object/game_object.h"
+#include "support/test_data.h"
+#include "tiles/briskel.h"
+#include "tiles/brs_map.h"
+#include "tiles/layer_builder.h"
+
+TEST_LEVEL::TEST_LEVEL() = default;
+TEST_LEVEL::~TEST_LEVEL() = default;
+
+void TEST_LEVEL::add_map(const std::vector<std::string>& rows)
+{
+  if (!tiles)
+    tiles.reset(new BRISKEL(32, 2, 0));
+  ASSERT_TRUE(tiles->create_maps(int(rows[0].size()), int(rows.size())));
+  BRS_MAP* layer = tiles->get_map(tiles->get_map_count() - 1, 0);
+  build_layer(*layer, rows);
+  layer->compute_collision_data();
+}
+
+std::vector<std::string> open_rows(int w, int h)
+{
+  return std::vector<std::string>(size_t(h), std::string(size_t(w), '.'));
+}
+
+void OBJECT_TEST::SetUp()
+{
+  GFX_HEADLESS_TEST::SetUp();
+  logging_enabled = 1;
+  quick_start = 1;
+  std::snprintf(data_dir, sizeof data_dir, "%s", test_data_dir().c_str());
+  class_handler = new CLASS_HANDLER;
+  class_handler->init(dir.path(), {FAKE_BEHAVIOUR::create});
+  server.reset(new OBJ_HANDLER(true, "SRV"));
+  server->set_level(&level);
+  server->set_server(&server_link);
+  client.reset(new OBJ_HANDLER(false, "CLI"));
+  client->set_level(&level);
+  client->set_client(&client_link);
+  log.mark();
+}
+
+void OBJECT_TEST::TearDown()
+{
+  server.reset();
+  client.reset();
+  level.tiles.reset();
+  delete class_handler;
+  class_handler = nullptr;
+  quick_start = 0;
+  data_dir[0] = 0;
+  GFX_HEADLESS_TEST::TearDown();
+}
+
+void OBJECT_TEST::use_maps(const std::vector<std::vector<std::string>>& maps)
+{
+  server->clear();
+  client->clear();
+  level.tiles.reset();
+  for (const auto& rows : maps)
+    level.add_map(rows);
+  for (OBJ_HANDLER* h : {server.get(), client.get()})
+    for (int m = 0; m < level.tiles->get_map_count(); ++m) {
+      BRS_MAP* layer = level.tiles->get_map(m, 0);
+      ASSERT_TRUE(h->add_map(layer->get_cells_x(), layer->get_cells_y()));
+    }
+}
+
+GAME_OBJECT* OBJECT_TEST::make(OBJ_HANDLER& handler, uint32_t class_id, int x, int y, int map, int id)
+{
+  GAME_OBJECT* o = handler.create_object(class_id, handler.is_server() ? AUTH : PROX, x, y, map, id);
+  EXPECT_NE(o, nullptr);
+  return o;
+}

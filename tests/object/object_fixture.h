@@ -1,0 +1,74 @@
+#pragma once
+#include <memory>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "fake_behaviour.h"
+#include "object/handler_links.h"
+#include "object/obj_handler.h"
+#include "object/player_info.h"
+#include "object_log.h"
+#include "support/gfx_fixture.h"
+
+class BRISKEL;
+class GAME_OBJECT;
+
+// A level as the handlers see it: a tile engine of 32-pixel fields holding
+// the test's own maps.
+class TEST_LEVEL : public OBJECT_LEVEL {
+ public:
+  TEST_LEVEL();
+  ~TEST_LEVEL() override;
+  BRISKEL* get_tile_engine() override { return tiles.get(); }
+  // A map drawn as rows of text, '#' a solid field; layer 0 gets its walls.
+  void add_map(const std::vector<std::string>& rows);
+
+  std::unique_ptr<BRISKEL> tiles;
+};
+
+// Rows of an empty map of w x h fields.
+std::vector<std::string> open_rows(int w, int h);
+
+// A client whose own player is slot 0, local, looking at (0, 0).
+class TEST_CLIENT : public OBJECT_CLIENT {
+ public:
+  TEST_CLIENT()
+  {
+    player.local = 1;
+    player.slot = 0;
+  }
+  PLAYER_INFO* get_local_player() override { return &player; }
+  PLAYER_INFO player;
+};
+
+class TEST_SERVER : public OBJECT_SERVER {
+ public:
+  void object_destroyed(GAME_OBJECT* object, GAME_OBJECT* attacker) override
+  {
+    destroyed.emplace_back(object, attacker);
+  }
+  std::vector<std::pair<GAME_OBJECT*, GAME_OBJECT*>> destroyed;
+};
+
+// Headless Allegro with the generated data set, logging into "system.log",
+// the fake classes in the registry, and a server handler ("SRV") and a
+// client handler ("CLI") on one test level. Tests give the level its maps
+// with use_maps.
+class OBJECT_TEST : public GFX_HEADLESS_TEST {
+ protected:
+  void SetUp() override;
+  void TearDown() override;
+
+  // Replaces the level's maps and gives both handlers one map per map.
+  void use_maps(const std::vector<std::vector<std::string>>& maps);
+  // An object of a fake class, failing the test when it can't be made.
+  GAME_OBJECT* make(OBJ_HANDLER& handler, uint32_t class_id, int x, int y, int map = 0, int id = -1);
+
+  TEST_LEVEL level;
+  TEST_CLIENT client_link;
+  TEST_SERVER server_link;
+  std::unique_ptr<OBJ_HANDLER> server;
+  std::unique_ptr<OBJ_HANDLER> client;
+  OBJECT_LOG log;
+};
