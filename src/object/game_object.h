@@ -293,8 +293,10 @@ class GAME_OBJECT : public BRS_COLLIDER {
   void leave_cells();
   LIST<int>& get_cells() { return cells; }
 
-  // The handler's bookkeeping: the object's nodes in its lists.
+  // The handler's bookkeeping: the object's nodes in its lists, and the map
+  // whose list holds it (the map field may be written before it moves).
   LIST_NODE<GAME_OBJECT>* map_node = nullptr;
+  int32_t listed_map = -1;
   LIST_NODE<GAME_OBJECT>* networked_node = nullptr;
 
  protected:

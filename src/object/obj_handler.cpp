@@ -201,6 +201,7 @@ bool OBJ_HANDLER::add_object(GAME_OBJECT* object, bool keep)
     return false;
   }
   object->map_node = maps[size_t(map)]->objects.prepend(object);
+  object->listed_map = map;
   if (object->get_flags() & OBJF_NETWORKED)
     object->networked_node = networked.append(object);
   if (!keep) {
@@ -214,10 +215,10 @@ bool OBJ_HANDLER::add_object(GAME_OBJECT* object, bool keep)
 
 void OBJ_HANDLER::remove_listings(GAME_OBJECT* object)
 {
-  int32_t map = object->get_map();
-  if (object->map_node && has_map(map))
-    maps[size_t(map)]->objects.remove(object->map_node);
+  if (object->map_node && has_map(object->listed_map))
+    maps[size_t(object->listed_map)]->objects.remove(object->map_node);
   object->map_node = nullptr;
+  object->listed_map = -1;
   if (object->networked_node)
     networked.remove(object->networked_node);
   object->networked_node = nullptr;

@@ -140,12 +140,14 @@ class OBJ_HANDLER {
   // --- level files ---
   // The "OBJECTS" block: map count, object count, then per object its class
   // ID, state size and state, map by map, each map's list from the front.
-  // Empty when memory fails.
   std::vector<uint8_t> save();
-  // Adds one map per stored map (cell counts from the tile engine) and makes
-  // the stored objects (a map's list comes back in reverse). False, before
-  // any map is added, when the block is malformed or its map count doesn't
-  // match the tile engine's; objects that fail are dropped with a line.
+  // On a handler without maps: adds one map per stored map (cell counts from
+  // the tile engine) and makes the stored objects (a map's list comes back in
+  // reverse), under their stored IDs. False, before any map is added, when
+  // the counts don't fit the block or the map count isn't the tile engine's;
+  // false when an object runs past the end. An object that can't be made or
+  // read is dropped with a line; one stored twice under an ID gets a fresh
+  // one; one stored while dying starts alive.
   bool load(const uint8_t* block, int32_t size);
 
   TKXID& get_id_pool() { return ids; }

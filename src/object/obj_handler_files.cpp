@@ -74,7 +74,7 @@ bool OBJ_HANDLER::load(const uint8_t* block, int32_t size)
     uint32_t state_size = in.count(1, 0x7FFFFFFF);
     if (in.error()) {
       limit.log(LOG_LEVEL_ERROR, "OBJ_HANDLER[%s] load: object %u cut short", get_name(), i);
-      break;
+      return false;
     }
     const uint8_t* state = block + in.position();
     in.skip(state_size);
@@ -115,5 +115,8 @@ bool OBJ_HANDLER::load(const uint8_t* block, int32_t size)
     if (o_debug)
       system_log("OBJ_HANDLER[%s] load: %s[%d] restored", get_name(), o->get_class()->get_name().c_str(), o->get_id());
   }
+  if (!in.error() && !in.at_end())
+    system_log_level(LOG_LEVEL_WARNING, "OBJ_HANDLER[%s] load: %d bytes after the last object ignored", get_name(),
+                     int32_t(in.remaining()));
   return true;
 }

@@ -72,7 +72,7 @@ bool GAME_OBJECT_INTERN::read_state(const uint8_t* buf, int32_t len)
   int32_t hp = in.i32();
   int8_t map = in.i8();
   int8_t countdown = in.i8();
-  if (in.error()) {
+  if (in.error() || len != get_state_size()) {
     invalid_state(this, len);
     return false;
   }
@@ -234,8 +234,9 @@ bool GAME_OBJECT_INTERN::read_physics(int32_t, const uint8_t* buf, int32_t len)
     u.ax = read_fixed16(in);
   if (mask & PHYS_AY)
     u.ay = read_fixed16(in);
-  if (in.error()) {
-    limit.log(LOG_LEVEL_WARNING, "GAME_OBJECT_INTERN[%d]: physics update of %d bytes cut short", id, len);
+  if (in.error() || !in.at_end()) {
+    limit.log(LOG_LEVEL_WARNING, "GAME_OBJECT_INTERN[%d]: physics update of %d bytes does not match its mask %04x",
+              id, len, mask);
     return false;
   }
   if ((mask & PHYS_MAP) && !(handler && u.map >= 0 && u.map < handler->get_map_count())) {

@@ -85,22 +85,32 @@ bool GAME_OBJECT::read_replicated(const uint8_t* buf, int32_t len)
   BYTE_READER in(buf, size_t(len > 0 ? len : 0));
   uint32_t mask = in.u32();
   if (in.error()) {
-    limit.log(LOG_LEVEL_WARNING, "GAME_OBJECT[%d]::read_replicated(): block cut short", id);
+    limit.log(LOG_LEVEL_WARNING, "GAME_OBJECT[%d]::read_replicated(): block of %d bytes cut short", id, len);
     return false;
   }
+  bool ok = true;
   for (int32_t i = 0; i < MAX_REPLICATED_VARS; ++i) {
+    if (!(mask & (1u << i)))
+      continue;
     REPLICATED_VAR* var = replicated[i];
     // A slot this copy has no variable in: its size is unknown, so nothing
     // is read for it.
-    if (!var || !(mask & (1u << i)))
+    if (!var) {
+      limit.log(LOG_LEVEL_WARNING, "GAME_OBJECT[%d]::read_replicated(): no variable in slot %d", id, i);
+      ok = false;
       continue;
+    }
     if (size_t(var->size) > in.remaining()) {
-      limit.log(LOG_LEVEL_WARNING, "GAME_OBJECT[%d]::read_replicated(): block cut short", id);
+      limit.log(LOG_LEVEL_WARNING, "GAME_OBJECT[%d]::read_replicated(): block of %d bytes cut short", id, len);
       return false;
     }
     in.bytes(var->data, size_t(var->size));
   }
-  return true;
+  if (ok && !in.at_end()) {
+    limit.log(LOG_LEVEL_WARNING, "GAME_OBJECT[%d]::read_replicated(): %d bytes left over", id, int32_t(in.remaining()));
+    return false;
+  }
+  return ok;
 }
 
 void GAME_OBJECT::store_replicated()
