@@ -94,8 +94,10 @@ void OBJ_HANDLER::remove_map(int32_t index)
     }
   }
   maps.erase(maps.begin() + index);
-  for (GAME_OBJECT* o : moved)
+  for (GAME_OBJECT* o : moved) {
     o->set_map(o->get_map() - 1);
+    o->listed_map -= 1;
+  }
   for (GAME_OBJECT* o : in_cells)
     o->update_cells();
 }

@@ -22,21 +22,22 @@ std::vector<uint8_t> OBJ_HANDLER::save()
       size += OBJECT_HEADER + size_t(n->get_data()->get_state_size());
       ++count;
     }
-  std::vector<uint8_t> block;
-  block.reserve(size);
-  BYTE_WRITER out(block);
-  out.u32(uint32_t(maps.size()));
-  out.u32(uint32_t(count));
+  std::vector<uint8_t> block(size);
+  BYTE_WRITER head(block.data(), 8);
+  head.u32(uint32_t(maps.size()));
+  head.u32(uint32_t(count));
+  size_t at = 8;
   for (const auto& slot : maps) {
     for (LIST_NODE<GAME_OBJECT>* n = slot->objects.first(); n; n = n->next) {
       GAME_OBJECT* o = n->get_data();
       int32_t state_size = o->get_state_size();
-      out.u32(o->get_class()->get_id());
-      out.u32(uint32_t(state_size));
-      size_t at = block.size();
-      block.resize(at + size_t(state_size));
+      BYTE_WRITER object_head(block.data() + at, OBJECT_HEADER);
+      object_head.u32(o->get_class()->get_id());
+      object_head.u32(uint32_t(state_size));
+      at += OBJECT_HEADER;
       int32_t written = 0;
       o->write_state(block.data() + at, state_size, &written);
+      at += size_t(state_size);
     }
   }
   return block;

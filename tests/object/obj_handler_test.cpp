@@ -225,3 +225,50 @@ TEST_F(ObjHandlerTest, DestroyedNoticeReachesTheServer)
   make(*client, FSHP, 0, 0, 0, 9)->destroyed(nullptr);
   EXPECT_EQ(server_link.destroyed.size(), 1u);
 }
+
+// --- positional sound ---
+
+#include "base/sound_control.h"
+#include "base/sound_fake_layer.h"
+#include "base/system.h"
+
+TEST_F(ObjHandlerTest, SoundsFadeWithTheDistanceToTheLocalView)
+{
+  FAKE_SOUND_LAYER layer;
+  sound_control = new SOUND_CONTROL(layer);
+  sound_control->init(false);
+  DYN_SAMPLE* laser = sound_control->request_dynamic_sample("laser.wav");
+  ASSERT_NE(laser, nullptr);
+  client_link.player.view_x = 100;
+  client_link.player.view_y = 50;
+
+  struct CASE {
+    int x, y;
+    const char* played;  // "" for nothing
+  };
+  const CASE cases[] = {
+      {100, 50, "play laser.wav 255 sfx 255"},
+      {900, 50, "play laser.wav 127 sfx 255"},   // 800 pixels: half
+      {100, 1650, "play laser.wav 0 sfx 255"},   // exactly 1600: at 0, still played
+      {1060, 1330, "play laser.wav 0 sfx 255"},  // 960, 1280: 1600 again
+      {1701, 50, ""},                            // farther: nothing
+  };
+  int id = 50;
+  for (const CASE& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.x << "," << c.y);
+    GAME_OBJECT* o = make(*client, FSHT, c.x, c.y, 0, id++);
+    layer.calls.clear();
+    o->play_sound(laser, 255);
+    sound_control->update();
+    std::vector<std::string> plays = layer.calls_of("play ");
+    EXPECT_EQ(plays, *c.played ? std::vector<std::string>{c.played} : std::vector<std::string>{});
+  }
+  // The server's handler has no listener.
+  layer.calls.clear();
+  make(*server, FSHT, 100, 50)->play_sound(laser, 255);
+  sound_control->update();
+  EXPECT_TRUE(layer.calls_of("play ").empty());
+
+  delete sound_control;
+  sound_control = nullptr;
+}

@@ -28,14 +28,12 @@ std::vector<std::string> open_rows(int w, int h)
   return std::vector<std::string>(size_t(h), std::string(size_t(w), '.'));
 }
 
-void OBJECT_TEST::SetUp()
+void OBJECT_WORLD::start_world(const std::string& dir)
 {
-  GFX_HEADLESS_TEST::SetUp();
   logging_enabled = 1;
-  quick_start = 1;
   std::snprintf(data_dir, sizeof data_dir, "%s", test_data_dir().c_str());
   class_handler = new CLASS_HANDLER;
-  class_handler->init(dir.path(), {FAKE_BEHAVIOUR::create});
+  class_handler->init(dir, {FAKE_BEHAVIOUR::create});
   server.reset(new OBJ_HANDLER(true, "SRV"));
   server->set_level(&level);
   server->set_server(&server_link);
@@ -45,19 +43,43 @@ void OBJECT_TEST::SetUp()
   log.mark();
 }
 
-void OBJECT_TEST::TearDown()
+void OBJECT_WORLD::stop_world()
 {
   server.reset();
   client.reset();
   level.tiles.reset();
   delete class_handler;
   class_handler = nullptr;
-  quick_start = 0;
   data_dir[0] = 0;
+}
+
+void OBJECT_TEST::SetUp()
+{
+  GFX_HEADLESS_TEST::SetUp();
+  quick_start = 1;
+  start_world(dir.path());
+}
+
+void OBJECT_TEST::TearDown()
+{
+  stop_world();
+  quick_start = 0;
   GFX_HEADLESS_TEST::TearDown();
 }
 
-void OBJECT_TEST::use_maps(const std::vector<std::vector<std::string>>& maps)
+void OBJECT_GL_TEST::SetUp()
+{
+  GFX_GL_TEST::SetUp();
+  start_world(dir.path());
+}
+
+void OBJECT_GL_TEST::TearDown()
+{
+  stop_world();
+  GFX_GL_TEST::TearDown();
+}
+
+void OBJECT_WORLD::use_maps(const std::vector<std::vector<std::string>>& maps)
 {
   server->clear();
   client->clear();
@@ -71,7 +93,7 @@ void OBJECT_TEST::use_maps(const std::vector<std::vector<std::string>>& maps)
     }
 }
 
-GAME_OBJECT* OBJECT_TEST::make(OBJ_HANDLER& handler, uint32_t class_id, int x, int y, int map, int id)
+GAME_OBJECT* OBJECT_WORLD::make(OBJ_HANDLER& handler, uint32_t class_id, int x, int y, int map, int id)
 {
   GAME_OBJECT* o = handler.create_object(class_id, handler.is_server() ? AUTH : PROX, x, y, map, id);
   EXPECT_NE(o, nullptr);

@@ -51,14 +51,14 @@ class TEST_SERVER : public OBJECT_SERVER {
   std::vector<std::pair<GAME_OBJECT*, GAME_OBJECT*>> destroyed;
 };
 
-// Headless Allegro with the generated data set, logging into "system.log",
-// the fake classes in the registry, and a server handler ("SRV") and a
-// client handler ("CLI") on one test level. Tests give the level its maps
-// with use_maps.
-class OBJECT_TEST : public GFX_HEADLESS_TEST {
+// The fake classes in the registry, and a server handler ("SRV") and a
+// client handler ("CLI") on one test level, for a fixture that has started
+// Allegro and its log. Tests give the level its maps with use_maps.
+class OBJECT_WORLD {
  protected:
-  void SetUp() override;
-  void TearDown() override;
+  // The registry writes its listing into dir.
+  void start_world(const std::string& dir);
+  void stop_world();
 
   // Replaces the level's maps and gives both handlers one map per map.
   void use_maps(const std::vector<std::vector<std::string>>& maps);
@@ -71,4 +71,19 @@ class OBJECT_TEST : public GFX_HEADLESS_TEST {
   std::unique_ptr<OBJ_HANDLER> server;
   std::unique_ptr<OBJ_HANDLER> client;
   OBJECT_LOG log;
+};
+
+// Headless Allegro with the generated data set (FIXTURES vrn2_data),
+// logging into "system.log", and the object world.
+class OBJECT_TEST : public GFX_HEADLESS_TEST, protected OBJECT_WORLD {
+ protected:
+  void SetUp() override;
+  void TearDown() override;
+};
+
+// The same on a real GL window (label gl).
+class OBJECT_GL_TEST : public GFX_GL_TEST, protected OBJECT_WORLD {
+ protected:
+  void SetUp() override;
+  void TearDown() override;
 };
