@@ -3,6 +3,7 @@
 #include "base/switches.h"
 #include "base/system.h"
 #include "base/system_control.h"
+#include "object/class_handler.h"
 #include "object/game_object.h"
 #include "object/obj_handler.h"
 #include "object/object_class.h"
@@ -79,7 +80,10 @@ bool OBJ_HANDLER::load(const uint8_t* block, int32_t size)
     }
     const uint8_t* state = block + in.position();
     in.skip(state_size);
-    GAME_OBJECT* o = create_object(class_id, AUTH, 0, 0, -1, -1);
+    // A file can name any number of classes that don't exist: one line a
+    // second for those, not one each.
+    const OBJECT_CLASS* cls = class_handler ? class_handler->find_class(class_id) : nullptr;
+    GAME_OBJECT* o = cls ? create_object(class_id, AUTH, 0, 0, -1, -1) : nullptr;
     if (!o) {
       limit.log(LOG_LEVEL_WARNING, "OBJ_HANDLER[%s] load: unable to create new object", get_name());
       continue;

@@ -77,9 +77,14 @@ bool OBJ_HANDLER::replicate(const uint8_t* record, int32_t len)
   if (get_object_by_id(id))
     return true;
   const OBJECT_CLASS* cls = class_handler ? class_handler->find_class(class_id) : nullptr;
+  if (!cls) {
+    limit.log(LOG_LEVEL_WARNING, "OBJ_HANDLER[%s] replicate: can't find object class for %c%c%c%c", get_name(),
+              char(class_id >> 24), char(class_id >> 16), char(class_id >> 8), char(class_id));
+    return false;
+  }
   // Only networked classes are announced; a copy of any other would get a
   // fresh object from every repeat.
-  if (cls && !(cls->get_flags() & OBJF_NETWORKED)) {
+  if (!(cls->get_flags() & OBJF_NETWORKED)) {
     limit.log(LOG_LEVEL_WARNING, "OBJ_HANDLER[%s] replicate: class %s is not networked", get_name(),
               cls->get_name().c_str());
     return false;

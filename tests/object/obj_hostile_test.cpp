@@ -253,7 +253,7 @@ TEST_F(ObjHostileTest, ReplicationRecords)
   BYTES unknown = with_i32(good, 9, 61);
   BYTE_WRITER(unknown.data() + 1, 4).u32(four_cc('?', '?', '?', '?'));
   expect_refused("an unknown class", [&] { return client->replicate(unknown.data(), 23); },
-                 "can't find object class for ????");
+                 "replicate: can't find object class for ????");
   EXPECT_EQ(client->get_object_count(0), 1);
   EXPECT_EQ(client->get_object_count(1), 0);
   EXPECT_EQ(client->get_id_pool().get_count(), 1);
