@@ -23,6 +23,19 @@ void smooth(float& own, float target, float threshold, float n)
     own = ((n - 1) * own + target) / n;
 }
 
+// Takes back the movement on the axes the behaviour names: 0x1 x, 0x2 y.
+void take_back(PHYSICS_STATE& s, uint32_t axes, float old_x, float old_y)
+{
+  if (axes & 0x1) {
+    s.x = old_x;
+    s.ix = truncate_to_int(old_x);
+  }
+  if (axes & 0x2) {
+    s.y = old_y;
+    s.iy = truncate_to_int(old_y);
+  }
+}
+
 }  // namespace
 
 void GAME_OBJECT_INTERN::move()
@@ -94,15 +107,7 @@ void GAME_OBJECT_INTERN::movement_pass(PHYSICS_STATE& s, bool& wall_hit)
   if ((flags & OBJF_WALLS) && tiles && behaviour) {
     uint32_t hit = tiles->check_collision(this, state.map, 0, &way);
     if (hit > 0) {
-      uint32_t undo = behaviour->map_collision(hit);
-      if (undo & 0x1) {
-        s.x = old_x;
-        s.ix = truncate_to_int(old_x);
-      }
-      if (undo & 0x2) {
-        s.y = old_y;
-        s.iy = truncate_to_int(old_y);
-      }
+      take_back(s, behaviour->map_collision(hit), old_x, old_y);
       wall_hit = true;
     }
   }
@@ -141,14 +146,7 @@ void GAME_OBJECT_INTERN::collide_with_objects(PHYSICS_STATE& s, LIST<int>& way, 
       uint32_t undo = behaviour->object_collision(3, other, role != AUTH);
       if (undo == 0)
         continue;
-      if (undo & 0x1) {
-        s.x = old_x;
-        s.ix = truncate_to_int(old_x);
-      }
-      if (undo & 0x2) {
-        s.y = old_y;
-        s.iy = truncate_to_int(old_y);
-      }
+      take_back(s, undo, old_x, old_y);
       queue_collision_event(other);
     }
   }
