@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <map>
 #include <set>
 
@@ -47,6 +48,55 @@ class ObjHandlerTest : public OBJECT_TEST {
 };
 
 }  // namespace
+
+TEST_F(ObjHandlerTest, PositionAngleAndScaleSetters)
+{
+  GAME_OBJECT* o = make(*server, FEFX, 0, 0);
+  struct ANGLE {
+    float in, out;
+  };
+  const ANGLE angles[] = {{725, 5}, {-30, 330}, {360, 0}, {-360, 0}, {1e30f, 0}, {-1e-9f, 0}};
+  for (const ANGLE& a : angles) {
+    o->set_angle(a.in);
+    EXPECT_GE(o->get_angle(), 0.0f) << a.in;
+    EXPECT_LT(o->get_angle(), 360.0f) << a.in;
+    if (a.in != 1e30f) {
+      EXPECT_FLOAT_EQ(o->get_angle(), a.out) << a.in;
+    }
+  }
+  o->set_angle(90);
+  o->set_angle(std::nanf(""));
+  o->set_angle(INFINITY);
+  EXPECT_EQ(o->get_angle(), 90.0f);  // refused
+
+  o->set_scale(5);
+  EXPECT_EQ(o->get_scale(), 3.0f);
+  o->set_scale(0.1f);
+  EXPECT_EQ(o->get_scale(), 0.3f);
+  o->set_scale(std::nanf(""));
+  EXPECT_EQ(o->get_scale(), 0.3f);
+
+  o->set_x(2.6f);
+  EXPECT_EQ(o->get_x(), 3);
+  o->set_x(-0.7f);
+  EXPECT_EQ(o->get_x(), 0);
+  o->set_y(1e20f);  // saturates instead of overflowing
+  EXPECT_EQ(o->get_y(), INT32_MAX);
+
+  GAME_OBJECT* other = make(*server, FEFX, 0, 0);
+  o->set_scale(1);
+  o->set_x(100);
+  o->set_y(100);
+  struct HEADING {
+    int x, y, degrees;
+  };
+  const HEADING headings[] = {{200, 100, 0}, {100, 200, 90}, {0, 100, 180}, {100, 0, -90}, {0, 99, -179}};
+  for (const HEADING& h : headings) {
+    other->set_x(float(h.x));
+    other->set_y(float(h.y));
+    EXPECT_EQ(o->heading_to(other), h.degrees) << h.x << "," << h.y;
+  }
+}
 
 TEST_F(ObjHandlerTest, AFreshServerHandlerHandsOutOddIds)
 {
