@@ -1,7 +1,5 @@
 #include "fake_behaviour.h"
 
-#include <GL/gl.h>
-
 #include "base/gfx_control.h"
 #include "base/system.h"
 #include "object/game_object.h"
@@ -88,7 +86,8 @@ void FAKE_BEHAVIOUR::draw(int32_t x, int32_t y, float, float scale)
   draw_y = y;
   if (colour && gfx_control) {
     int32_t side = int32_t(float(specs[subclass].size) * scale);
-    glColor3ub(GLubyte(colour >> 16), GLubyte(colour >> 8), GLubyte(colour));
+    gfx_control->set_color(float((colour >> 16) & 0xFF) / 255.0f, float((colour >> 8) & 0xFF) / 255.0f,
+                           float(colour & 0xFF) / 255.0f, 1.0f);
     gfx_control->rectfill(x, y, x + side, y + side);
   }
 }

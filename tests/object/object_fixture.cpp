@@ -55,16 +55,14 @@ void OBJECT_WORLD::stop_world()
 
 void OBJECT_TEST::SetUp()
 {
-  GFX_HEADLESS_TEST::SetUp();
-  quick_start = 1;
+  GFX_QUICK_START_TEST::SetUp();
   start_world(dir.path());
 }
 
 void OBJECT_TEST::TearDown()
 {
   stop_world();
-  quick_start = 0;
-  GFX_HEADLESS_TEST::TearDown();
+  GFX_QUICK_START_TEST::TearDown();
 }
 
 void OBJECT_GL_TEST::SetUp()

@@ -73,9 +73,10 @@ class OBJECT_WORLD {
   OBJECT_LOG log;
 };
 
-// Headless Allegro with the generated data set (FIXTURES vrn2_data),
-// logging into "system.log", and the object world.
-class OBJECT_TEST : public GFX_HEADLESS_TEST, protected OBJECT_WORLD {
+// The dedicated server's graphics (textures listed, never uploaded) with the
+// generated data set (FIXTURES vrn2_data), logging into "system.log", and the
+// object world.
+class OBJECT_TEST : public GFX_QUICK_START_TEST, protected OBJECT_WORLD {
  protected:
   void SetUp() override;
   void TearDown() override;
