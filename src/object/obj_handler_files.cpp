@@ -46,7 +46,8 @@ std::vector<uint8_t> OBJ_HANDLER::save()
 
 bool OBJ_HANDLER::load(const uint8_t* block, int32_t size)
 {
-  static LOG_LIMITER limit;
+  // A file can repeat these for every object it holds.
+  static LOG_LIMITER create_limit, size_limit, dying_limit, twice_limit;
   BRISKEL* tiles = get_tiles();
   if (!tiles)
     fatal_error("OBJECT_HANDLER::load(): 'level' not set");
@@ -65,7 +66,7 @@ bool OBJ_HANDLER::load(const uint8_t* block, int32_t size)
                      int32_t(stored_maps));
     return false;
   }
-  for (int32_t m = int32_t(maps.size()); m < int32_t(stored_maps); ++m) {
+  for (int32_t m = 0; m < int32_t(stored_maps); ++m) {
     BRS_MAP* layer = tiles->get_map(m, 0);
     if (!add_map(layer ? layer->get_cells_x() : 0, layer ? layer->get_cells_y() : 0))
       return false;
@@ -75,21 +76,21 @@ bool OBJ_HANDLER::load(const uint8_t* block, int32_t size)
     uint32_t class_id = in.u32();
     uint32_t state_size = in.count(1, 0x7FFFFFFF);
     if (in.error()) {
-      limit.log(LOG_LEVEL_ERROR, "OBJ_HANDLER[%s] load: object %u cut short", get_name(), i);
+      system_log_level(LOG_LEVEL_ERROR, "OBJ_HANDLER[%s] load: object %u cut short", get_name(), i);
       return false;
     }
     const uint8_t* state = block + in.position();
     in.skip(state_size);
-    // A file can name any number of classes that don't exist: one line a
-    // second for those, not one each.
+    // Looked up here, so classes that don't exist cost one line a second,
+    // not one each.
     const OBJECT_CLASS* cls = class_handler ? class_handler->find_class(class_id) : nullptr;
     GAME_OBJECT* o = cls ? create_object(class_id, AUTH, 0, 0, -1, -1) : nullptr;
     if (!o) {
-      limit.log(LOG_LEVEL_WARNING, "OBJ_HANDLER[%s] load: unable to create new object", get_name());
+      create_limit.log(LOG_LEVEL_WARNING, "OBJ_HANDLER[%s] load: unable to create new object", get_name());
       continue;
     }
     if (uint32_t(o->get_state_size()) != state_size) {
-      limit.log(LOG_LEVEL_WARNING, "OBJ_HANDLER[%s] load: invalid size information: %s", get_name(),
+      size_limit.log(LOG_LEVEL_WARNING, "OBJ_HANDLER[%s] load: invalid size information: %s", get_name(),
                 o->get_class()->get_name().c_str());
       delete_object(o);
       continue;
@@ -106,11 +107,11 @@ bool OBJ_HANDLER::load(const uint8_t* block, int32_t size)
     if (o->get_removal_countdown() != -1) {
       // A level object stored while dying would be deleted two ticks after
       // the level starts, under whatever still refers to it.
-      limit.log(LOG_LEVEL_WARNING, "LEVEL: object %d pending removal in file", stored_id);
+      dying_limit.log(LOG_LEVEL_WARNING, "LEVEL: object %d pending removal in file", stored_id);
       o->cancel_removal();
     }
     if (stored_id >= 0 && get_object_by_id(stored_id)) {
-      limit.log(LOG_LEVEL_WARNING, "OBJ_HANDLER[%s] load: id %d stored twice: renumbered", get_name(), stored_id);
+      twice_limit.log(LOG_LEVEL_WARNING, "OBJ_HANDLER[%s] load: id %d stored twice: renumbered", get_name(), stored_id);
       stored_id = -1;
     }
     if (!add_object(o, false) || !assign_id(o, stored_id)) {

@@ -56,7 +56,7 @@ GAME_OBJECT* OBJ_HANDLER::make_replication(uint8_t* buffer, int32_t* length, GAM
 
 bool OBJ_HANDLER::replicate(const uint8_t* record, int32_t len)
 {
-  static LOG_LIMITER limit;
+  static LOG_LIMITER short_limit, range_limit, class_limit, networked_limit;
   BYTE_READER in(record, size_t(len > 0 ? len : 0));
   in.u8();  // the message type
   uint32_t class_id = in.u32();
@@ -67,25 +67,25 @@ bool OBJ_HANDLER::replicate(const uint8_t* record, int32_t len)
   int32_t map = spawn.i8();
   spawn.skip(3);
   if (in.error() || spawn.error()) {
-    limit.log(LOG_LEVEL_WARNING, "OBJ_HANDLER[%s] replicate: record of %d bytes cut short", get_name(), len);
+    short_limit.log(LOG_LEVEL_WARNING, "OBJ_HANDLER[%s] replicate: record of %d bytes cut short", get_name(), len);
     return false;
   }
   if (id < 0 || id >= TKXID::MAX_IDS || !has_map(map)) {
-    limit.log(LOG_LEVEL_WARNING, "OBJ_HANDLER[%s] replicate: invalid object %d on map %d", get_name(), id, map);
+    range_limit.log(LOG_LEVEL_WARNING, "OBJ_HANDLER[%s] replicate: invalid object %d on map %d", get_name(), id, map);
     return false;
   }
   if (get_object_by_id(id))
     return true;
   const OBJECT_CLASS* cls = class_handler ? class_handler->find_class(class_id) : nullptr;
   if (!cls) {
-    limit.log(LOG_LEVEL_WARNING, "OBJ_HANDLER[%s] replicate: can't find object class for %c%c%c%c", get_name(),
+    class_limit.log(LOG_LEVEL_WARNING, "OBJ_HANDLER[%s] replicate: can't find object class for %c%c%c%c", get_name(),
               char(class_id >> 24), char(class_id >> 16), char(class_id >> 8), char(class_id));
     return false;
   }
   // Only networked classes are announced; a copy of any other would get a
   // fresh object from every repeat.
   if (!(cls->get_flags() & OBJF_NETWORKED)) {
-    limit.log(LOG_LEVEL_WARNING, "OBJ_HANDLER[%s] replicate: class %s is not networked", get_name(),
+    networked_limit.log(LOG_LEVEL_WARNING, "OBJ_HANDLER[%s] replicate: class %s is not networked", get_name(),
               cls->get_name().c_str());
     return false;
   }

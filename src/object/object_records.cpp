@@ -200,7 +200,8 @@ bool GAME_OBJECT_INTERN::write_physics(uint8_t* buf, int16_t* len, int16_t max, 
 
 bool GAME_OBJECT_INTERN::read_physics(int32_t, const uint8_t* buf, int32_t len)
 {
-  static LOG_LIMITER limit;
+  // One limiter per line: each is a peer's to repeat.
+  static LOG_LIMITER mismatch_limit, map_limit, target_limit;
   struct {
     int32_t x, y, map;
     int16_t scale;
@@ -235,18 +236,18 @@ bool GAME_OBJECT_INTERN::read_physics(int32_t, const uint8_t* buf, int32_t len)
   if (mask & PHYS_AY)
     u.ay = read_fixed16(in);
   if (in.error() || !in.at_end()) {
-    limit.log(LOG_LEVEL_WARNING, "GAME_OBJECT_INTERN[%d]: physics update of %d bytes does not match its mask %04x",
+    mismatch_limit.log(LOG_LEVEL_WARNING, "GAME_OBJECT_INTERN[%d]: physics update of %d bytes does not match its mask %04x",
               id, len, mask);
     return false;
   }
   if ((mask & PHYS_MAP) && !(handler && u.map >= 0 && u.map < handler->get_map_count())) {
-    limit.log(LOG_LEVEL_WARNING, "GAME_OBJECT_INTERN[%d]: physics update names map %d", id, u.map);
+    map_limit.log(LOG_LEVEL_WARNING, "GAME_OBJECT_INTERN[%d]: physics update names map %d", id, u.map);
     return false;
   }
   PHYSICS_STATE* dest = &state;
   if (flags & OBJF_STREAMED) {
     if (!target) {
-      limit.log(LOG_LEVEL_WARNING, "GAME_OBJECT_INTERN: no target physics available");
+      target_limit.log(LOG_LEVEL_WARNING, "GAME_OBJECT_INTERN: no target physics available");
       return false;
     }
     dest = target;

@@ -81,11 +81,11 @@ bool GAME_OBJECT::write_replicated(uint8_t* buf, uint16_t* len, int16_t max, int
 
 bool GAME_OBJECT::read_replicated(const uint8_t* buf, int32_t len)
 {
-  static LOG_LIMITER limit;
+  static LOG_LIMITER short_limit, slot_limit, long_limit;
   BYTE_READER in(buf, size_t(len > 0 ? len : 0));
   uint32_t mask = in.u32();
   if (in.error()) {
-    limit.log(LOG_LEVEL_WARNING, "GAME_OBJECT[%d]::read_replicated(): block of %d bytes cut short", id, len);
+    short_limit.log(LOG_LEVEL_WARNING, "GAME_OBJECT[%d]::read_replicated(): block of %d bytes cut short", id, len);
     return false;
   }
   bool ok = true;
@@ -96,18 +96,19 @@ bool GAME_OBJECT::read_replicated(const uint8_t* buf, int32_t len)
     // A slot this copy has no variable in: its size is unknown, so nothing
     // is read for it.
     if (!var) {
-      limit.log(LOG_LEVEL_WARNING, "GAME_OBJECT[%d]::read_replicated(): no variable in slot %d", id, i);
+      slot_limit.log(LOG_LEVEL_WARNING, "GAME_OBJECT[%d]::read_replicated(): no variable in slot %d", id, i);
       ok = false;
       continue;
     }
     if (size_t(var->size) > in.remaining()) {
-      limit.log(LOG_LEVEL_WARNING, "GAME_OBJECT[%d]::read_replicated(): block of %d bytes cut short", id, len);
+      short_limit.log(LOG_LEVEL_WARNING, "GAME_OBJECT[%d]::read_replicated(): block of %d bytes cut short", id, len);
       return false;
     }
     in.bytes(var->data, size_t(var->size));
   }
   if (ok && !in.at_end()) {
-    limit.log(LOG_LEVEL_WARNING, "GAME_OBJECT[%d]::read_replicated(): %d bytes left over", id, int32_t(in.remaining()));
+    long_limit.log(LOG_LEVEL_WARNING, "GAME_OBJECT[%d]::read_replicated(): %d bytes left over", id,
+                   int32_t(in.remaining()));
     return false;
   }
   return ok;
