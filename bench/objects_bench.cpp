@@ -1,48 +1,24 @@
 // The object handler's tick: objects that move, hit walls and hit each other.
 // Run: cmake -S . -B build/bench -DCMAKE_BUILD_TYPE=Release -DVRN2_BENCH=ON
 //      -DVRN2_TESTS=OFF && cmake --build build/bench && build/bench/bench/objects_bench
-#include <allegro.h>
 #include <benchmark/benchmark.h>
 
-#include <cstdlib>
-#include <filesystem>
 #include <memory>
 #include <random>
-#include <string>
 #include <vector>
 
-#include "base/system.h"
-#include "mkdata/mkdata.h"
+#include "headless_start.h"
 #include "object/class_handler.h"
 #include "object/game_object.h"
 #include "object/go_class.h"
 #include "object/handler_links.h"
 #include "object/obj_handler.h"
 #include "object/object_class.h"
-#include "platform/allegro_start.h"
 #include "tiles/briskel.h"
 #include "tiles/brs_field.h"
 #include "tiles/brs_map.h"
 
 namespace {
-
-// The dedicated server's start, over a generated data set (the tile engine
-// loads its background), once per run.
-void start()
-{
-  static bool started = false;
-  if (started)
-    return;
-  started = true;
-  quick_start = 1;
-  if (platform_start_allegro(true) != 0)
-    std::abort();
-  set_color_depth(32);
-  const std::string dir = (std::filesystem::temp_directory_path() / "vrn2-objects-bench").string();
-  if (!mkdata_build_all(dir))
-    std::abort();
-  std::snprintf(data_dir, sizeof data_dir, "%s", dir.c_str());
-}
 
 constexpr uint32_t BALL = four_cc('B', 'A', 'L', 'L');
 // A 16-pixel ball with one circle of radius 8. Networked, so it has an ID
@@ -94,7 +70,8 @@ struct WORLD {
 
   WORLD()
   {
-    start();
+    // The tile engine loads its background from the data set.
+    bench_start_headless("vrn2-objects-bench");
     class_handler = new CLASS_HANDLER;
     class_handler->register_class(BALL_BEHAVIOUR::create(0));
     level.tiles.reset(new BRISKEL(32, 1, 0));

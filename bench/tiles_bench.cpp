@@ -10,9 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "base/system.h"
-#include "mkdata/mkdata.h"
-#include "platform/allegro_start.h"
+#include "headless_start.h"
 #include "tiles/briskel.h"
 #include "tiles/brs_field.h"
 #include "tiles/brs_map.h"
@@ -21,21 +19,9 @@
 
 namespace {
 
-// Allegro and a generated data set, once per run.
 void start()
 {
-  static bool started = false;
-  if (started)
-    return;
-  started = true;
-  quick_start = 1;
-  if (platform_start_allegro(true) != 0)
-    std::abort();
-  set_color_depth(32);
-  const std::string dir = (std::filesystem::temp_directory_path() / "vrn2-tiles-bench").string();
-  if (!mkdata_build_all(dir))
-    std::abort();
-  std::snprintf(data_dir, sizeof data_dir, "%s", dir.c_str());
+  bench_start_headless("vrn2-tiles-bench");
 }
 
 // An engine with the builder's two sets and one map of w x h fields.
