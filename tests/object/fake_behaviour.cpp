@@ -7,7 +7,7 @@
 
 namespace {
 
-struct SPEC {
+struct FAKE_CLASS {
   const char* name;
   uint32_t id;
   uint32_t flags;
@@ -16,7 +16,7 @@ struct SPEC {
   bool disabled;
 };
 
-const SPEC specs[FAKE_CLASS_COUNT] = {
+const FAKE_CLASS fake_classes[FAKE_CLASS_COUNT] = {
     {"FAKE_SHIP", FSHP, 0x68F, 32, 16, false},   {"FAKE_SHOT", FSHT, 0x64C, 8, 4, false},
     {"FAKE_STREAM", FSTR, 0x688, 16, 8, false},  {"FAKE_ROCK", FROK, 0x60C, 32, 16, false},
     {"FAKE_MARK", FMRK, 0x2109, 32, 0, false},   {"FAKE_FX", FEFX, 0, 16, 0, false},
@@ -35,7 +35,7 @@ FAKE_BEHAVIOUR::FAKE_BEHAVIOUR(int32_t sub)
 {
   subclass = sub;
   subclass_count = FAKE_CLASS_COUNT;
-  name = specs[sub].name;
+  name = fake_classes[sub].name;
   create_function = create;
 }
 
@@ -46,7 +46,7 @@ GO_CLASS* FAKE_BEHAVIOUR::create(int32_t sub)
 
 void FAKE_BEHAVIOUR::class_init(OBJECT_CLASS* record)
 {
-  const SPEC& s = specs[subclass];
+  const FAKE_CLASS& s = fake_classes[subclass];
   if (s.disabled) {
     record->disable();
     return;
@@ -85,7 +85,7 @@ void FAKE_BEHAVIOUR::draw(int32_t x, int32_t y, float, float scale)
   draw_x = x;
   draw_y = y;
   if (colour && gfx_control) {
-    int32_t side = int32_t(float(specs[subclass].size) * scale);
+    int32_t side = int32_t(float(fake_classes[subclass].size) * scale);
     gfx_control->set_color(float((colour >> 16) & 0xFF) / 255.0f, float((colour >> 8) & 0xFF) / 255.0f,
                            float(colour & 0xFF) / 255.0f, 1.0f);
     gfx_control->rectfill(x, y, x + side, y + side);
