@@ -1,6 +1,7 @@
 #include <allegro.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -17,6 +18,7 @@ bool gen_console_datafile(const MKDATA& out);
 bool gen_tilemask(const MKDATA& out);
 bool gen_tilesets(const MKDATA& out);
 bool gen_background(const MKDATA& out);
+bool gen_hud_datafile(const MKDATA& out);
 
 namespace {
 
@@ -49,6 +51,14 @@ const EXPECTED_OBJECT expected_objects[] = {
     {"gfx/console.vrn", "CONSOLE_FONT", DAT_FONT, 0, 0, false, false},
     {"gfx/console.vrn", "CONSOLE_BACK", DAT_BITMAP, 256, 256, false, true},
     {"gfx/console.vrn", "CONSOLE_BACK2", DAT_BITMAP, 128, 128, true, false},
+    {"gfx/hud_data.vrn", "SHIP_BOX", DAT_BITMAP, 64, 64, true, false, true},
+    {"gfx/hud_data.vrn", "POINTER", DAT_BITMAP, 16, 16, true, false, true},
+    {"gfx/hud_data.vrn", "1_BOT", DAT_BITMAP, 200, 40, true, true},
+    {"gfx/hud_data.vrn", "2_BOT", DAT_BITMAP, 200, 40, true, true},
+    {"gfx/hud_data.vrn", "3_BOT", DAT_BITMAP, 200, 40, true, true},
+    {"gfx/hud_data.vrn", "4_BOT", DAT_BITMAP, 200, 40, true, true},
+    {"gfx/hud_data.vrn", "MINIMAP", DAT_BITMAP, 160, 128, true, false, true},
+    {"gfx/hud_data.vrn", "NO_NET", DAT_BITMAP, 32, 32, true, false, true},
 };
 
 // The GUI datafiles hold the same objects; the menu tiles its panel fill, the
@@ -151,6 +161,39 @@ TEST_F(MkdataTest, EveryDatafileLoadsWithTheObjectsTheProgramLooksUp)
   }
 }
 
+// What the game draws over the HUD art needs room: the ship shows through
+// the box, the white ammunition digits need a dark plate, and the minimap's
+// walls and blips are clipped to the see-through window inside its frame.
+TEST_F(MkdataTest, HudArtLeavesRoomForWhatTheGameDrawsOverIt)
+{
+  const std::string path = test_data_dir() + "/gfx/hud_data.vrn";
+  DATAFILE* dat = load_datafile(path.c_str());
+  ASSERT_NE(dat, nullptr);
+  auto bitmap = [dat](const char* name) {
+    DATAFILE* object = find_datafile_object(dat, name);
+    return object ? static_cast<BITMAP*>(object->dat) : nullptr;
+  };
+  BITMAP* box = bitmap("SHIP_BOX");
+  ASSERT_NE(box, nullptr);
+  EXPECT_EQ(geta32(getpixel(box, 32, 32)), 0);
+  EXPECT_EQ(geta32(getpixel(box, 0, 0)), 255);
+
+  BITMAP* bar = bitmap("1_BOT");
+  ASSERT_NE(bar, nullptr);
+  for (int y = 12; y < 28; y++)
+    for (int x = 80; x < 120; x++) {
+      const int c = getpixel(bar, x, y);
+      ASSERT_LT(std::max({getr32(c), getg32(c), getb32(c)}), 160) << x << "," << y;
+    }
+
+  BITMAP* minimap = bitmap("MINIMAP");
+  ASSERT_NE(minimap, nullptr);
+  EXPECT_EQ(geta32(getpixel(minimap, 6, 60)), 255);    // left strip
+  EXPECT_EQ(geta32(getpixel(minimap, 80, 120)), 255);  // bottom strip
+  EXPECT_NEAR(geta32(getpixel(minimap, 81, 61)), 128, 30);
+  unload_datafile(dat);
+}
+
 TEST_F(MkdataTest, DefaultConfigBindsThePlayerCommands)
 {
   const std::vector<std::string> lines = read_lines(test_data_dir() + "/default.cfg");
@@ -209,6 +252,7 @@ TEST_F(MkdataTest, GraphicsFailWithoutLeakingWhenTheirFolderCantBeMade)
   EXPECT_FALSE(gen_tilemask(out));
   EXPECT_FALSE(gen_tilesets(out));
   EXPECT_FALSE(gen_background(out));
+  EXPECT_FALSE(gen_hud_datafile(out));
   EXPECT_EQ(read_file(temp.file("gfx")), "not a folder");
 }
 
