@@ -1,0 +1,111 @@
+#include "gui/zgui_button.h"
+
+#include <cstdio>
+
+#include "base/event.h"
+#include "gui/zgui_common.h"
+#include "gui/zgui_control.h"
+#include "gui/zgui_draw.h"
+
+int32_t zgui_button_text_dx = 0;
+int32_t zgui_button_text_dy = 0;
+
+ZEPHGUI_BUTTON::ZEPHGUI_BUTTON(int32_t x_, int32_t y_, int32_t w_, int32_t h_, int32_t shortcut_)
+    : caption{}, caption_dx(zgui_button_text_dx), caption_dy(zgui_button_text_dy), shortcut(shortcut_)
+{
+  type = ZEPHGUI_TYPE_BUTTON;
+  x = x_;
+  y = y_;
+  w = w_;
+  h = h_;
+}
+
+void ZEPHGUI_BUTTON::set_text(const char* text)
+{
+  std::snprintf(caption, sizeof caption, "%s", text ? text : "");
+}
+
+void ZEPHGUI_BUTTON::draw()
+{
+  if (!is_visible())
+    return;
+  zgui_draw_button(x, y, w, h, state, alpha);
+  if (!caption[0])
+    return;
+  const int32_t cx = x + w / 2 + caption_dx;
+  const int32_t ty = y + h / 2 - zgui_font_height() / 2 + caption_dy;
+  if (state == ZEPHGUI_STATE_PRESSED) {
+    zgui_set_color(zgui_color_highlight, alpha);
+    zgui_text_centre(caption, cx + 1, ty + 1);
+  } else {
+    zgui_set_color(is_hovered() ? zgui_color_highlight : zgui_color_normal, alpha);
+    zgui_text_centre(caption, cx - 1, ty - 1);
+  }
+}
+
+void ZEPHGUI_BUTTON::report()
+{
+  if (test_flags(ZEPHGUI_FLAG_REPORT) && parent) {
+    EVENT result(ZEPHGUI_EV_RESULT);
+    result.data[0] = id;
+    parent->post_event(result);
+  }
+}
+
+void ZEPHGUI_BUTTON::handle_events()
+{
+  while (EVENT* e = events->get_next()) {
+    e->handled = 1;
+    switch (e->type) {
+      case ZEPHGUI_EV_ENTER:
+        set_flags(ZEPHGUI_FLAG_HOVER);
+        state = pressed ? ZEPHGUI_STATE_PRESSED : ZEPHGUI_STATE_HIGHLIGHT;
+        if (zgui_control)
+          zgui_control->set_hover(this);
+        zgui_play_sound(zgui_sound_enter);
+        break;
+      case ZEPHGUI_EV_LEAVE:
+        clear_flags(ZEPHGUI_FLAG_HOVER);
+        state = ZEPHGUI_STATE_NORMAL;
+        if (zgui_control)
+          zgui_control->clear_hover(this);
+        zgui_play_sound(zgui_sound_leave);
+        break;
+      case ZEPHGUI_EV_LBUTTON_DOWN:
+        if (is_hovered()) {
+          state = ZEPHGUI_STATE_PRESSED;
+          zgui_play_sound(zgui_sound_click);
+          pressed = 1;
+        }
+        break;
+      case ZEPHGUI_EV_LBUTTON_UP:
+        if (is_hovered()) {
+          state = ZEPHGUI_STATE_HIGHLIGHT;
+          if (pressed) {
+            report();
+            set_flags(ZEPHGUI_FLAG_CHANGED);
+          }
+        }
+        pressed = 0;
+        break;
+      case ZEPHGUI_EV_KEY_CHAR:
+        if (shortcut != 0 && e->data[2] == shortcut) {
+          state = ZEPHGUI_STATE_PRESSED;
+          set_flags(ZEPHGUI_FLAG_CHANGED);
+          report();
+        }
+        break;
+      case ZEPHGUI_EV_KEY_UP:
+        // The key-down already acted: an owner polling CHANGED must see one
+        // action per key.
+        if (shortcut != 0 && e->data[2] == shortcut)
+          state = is_hovered() ? ZEPHGUI_STATE_HIGHLIGHT : ZEPHGUI_STATE_NORMAL;
+        break;
+      default:
+        break;
+    }
+    if (callback && is_hovered())
+      callback(e);
+    events->remove(e);
+  }
+}
