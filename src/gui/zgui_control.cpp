@@ -14,6 +14,7 @@
 #include "gui/zgui.h"
 #include "gui/zgui_draw.h"
 #include "gui/zgui_gfx.h"
+#include "gui/zgui_menu.h"
 
 ZEPHGUI_CONTROL* zgui_control = nullptr;
 
@@ -43,6 +44,7 @@ ZEPHGUI_CONTROL::ZEPHGUI_CONTROL()
       system_events(nullptr),
       input_events(nullptr),
       top_dialog(nullptr),
+      top_menu(nullptr),
       modal_top(nullptr),
       focus(nullptr),
       hover(nullptr),
@@ -124,6 +126,7 @@ void ZEPHGUI_CONTROL::shutdown()
   if (top_dialog) {
     ZEPHGUI* dialog = top_dialog;
     top_dialog = nullptr;
+    top_menu = nullptr;
     delete dialog;
     system_log_level(LOG_LEVEL_INFO, "ZEPHGUI_CONTROL: top dialog deleted");
   }
@@ -342,6 +345,40 @@ void ZEPHGUI_CONTROL::pop_modal()
   ZEPHGUI* top = modal_top;
   modal_top = top->get_modal_below();
   top->set_modal_below(nullptr);
+}
+
+void ZEPHGUI_CONTROL::set_top_menu(ZEPHGUI_MENU_ITEM* items)
+{
+  if (top_menu) {
+    ZEPHGUI_TOPMENU* old = top_menu;
+    top_menu = nullptr;
+    delete old;
+  }
+  if (!items)
+    return;
+  top_menu = new (std::nothrow) ZEPHGUI_TOPMENU(items);
+  if (!top_menu)
+    fatal_error("ZEPHGUI_CONTROL: unable to create the menu bar");
+  add_object(top_menu);
+}
+
+void ZEPHGUI_CONTROL::popup_menu(int32_t x, int32_t y, ZEPHGUI_MENU_ITEM* items, ZEPHGUI* owner)
+{
+  ZEPHGUI* container = new (std::nothrow) ZEPHGUI;
+  ZEPHGUI_MENU* menu = container ? new (std::nothrow) ZEPHGUI_MENU(x, y, items, top_menu, owner) : nullptr;
+  if (!menu)
+    fatal_error("ZEPHGUI_CONTROL: unable to create a popup menu");
+  container->add_child(menu);
+  if (menu->get_right() > screen_width)
+    menu->move(-menu->get_w(), 0, true);
+  if (menu->get_bottom() > screen_height)
+    menu->move(0, -menu->get_h(), true);
+  container->set_x(menu->get_x());
+  container->set_y(menu->get_y());
+  container->set_w(menu->get_w());
+  container->set_h(menu->get_h());
+  push_modal(container);
+  set_mouse_cursor(ZEPHGUI_CURSOR_NORMAL);
 }
 
 int32_t ZEPHGUI_CONTROL::set_mouse_cursor(int32_t state)

@@ -7,6 +7,8 @@ class EVENT_LIST;
 struct EVENT;
 class TFONT;
 class ZEPHGUI;
+class ZEPHGUI_TOPMENU;
+struct ZEPHGUI_MENU_ITEM;
 
 // The GUI toolkit's one control object (global zgui_control): it owns the top
 // dialog (a plain object covering the screen) and keeps the modal stack, the
@@ -81,6 +83,16 @@ class ZEPHGUI_CONTROL : public DRAWER {
   void pop_modal();
   ZEPHGUI* get_modal_top() const { return modal_top; }
 
+  // Replaces the menu bar, a child of the top dialog, with one of the table
+  // (not owned); null leaves none.
+  void set_top_menu(ZEPHGUI_MENU_ITEM* items);
+  ZEPHGUI_TOPMENU* get_top_menu() const { return top_menu; }
+  // Opens a popup menu of the table at (x, y), moved left or up by its size
+  // where it would pass the screen's right or bottom edge, inside a plain
+  // container pushed as the modal top; the container is deleted once the menu
+  // flags it. owner: where a press outside the menu goes on to, or null.
+  void popup_menu(int32_t x, int32_t y, ZEPHGUI_MENU_ITEM* items, ZEPHGUI* owner);
+
   // The pointer image and hot spot of a cursor state (ZEPHGUI_CURSOR, 0..4);
   // any other value changes nothing. Returns the state.
   int32_t set_mouse_cursor(int32_t state);
@@ -104,6 +116,7 @@ class ZEPHGUI_CONTROL : public DRAWER {
   EVENT_LIST* system_events;
   EVENT_LIST* input_events;
   ZEPHGUI* top_dialog;
+  ZEPHGUI_TOPMENU* top_menu;
   ZEPHGUI* modal_top;
   ZEPHGUI* focus;
   ZEPHGUI* hover;
