@@ -34,6 +34,11 @@ void OBJECT_WORLD::start_world(const std::string& dir)
   std::snprintf(data_dir, sizeof data_dir, "%s", test_data_dir().c_str());
   class_handler = new CLASS_HANDLER;
   class_handler->init(dir, {FAKE_BEHAVIOUR::create});
+  start_handlers();
+}
+
+void OBJECT_WORLD::start_handlers()
+{
   server.reset(new OBJ_HANDLER(true, "SRV"));
   server->set_level(&level);
   server->set_server(&server_link);
@@ -43,11 +48,16 @@ void OBJECT_WORLD::start_world(const std::string& dir)
   log.mark();
 }
 
-void OBJECT_WORLD::stop_world()
+void OBJECT_WORLD::stop_handlers()
 {
   server.reset();
   client.reset();
   level.tiles.reset();
+}
+
+void OBJECT_WORLD::stop_world()
+{
+  stop_handlers();
   delete class_handler;
   class_handler = nullptr;
   data_dir[0] = 0;

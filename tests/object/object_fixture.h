@@ -59,6 +59,9 @@ class OBJECT_WORLD {
   // The registry writes its listing into dir.
   void start_world(const std::string& dir);
   void stop_world();
+  // Only the two handlers, over whatever registry is up.
+  void start_handlers();
+  void stop_handlers();
 
   // Replaces the level's maps and gives both handlers one map per map.
   void use_maps(const std::vector<std::vector<std::string>>& maps);
