@@ -25,7 +25,7 @@ void init()
   // The classes take their sprites from the handler as they register.
   sprite_handler = new (std::nothrow) SPRITE_HANDLER;
   if (!sprite_handler) {
-    system_log_level(LOG_LEVEL_ERROR, "SCRIPT: unable to create sprite handler");
+    system_log_level(LOG_LEVEL_ERROR, "SCRIPT: unable to initialize sprite handler");
     return;
   }
   class_handler = new (std::nothrow) CLASS_HANDLER;

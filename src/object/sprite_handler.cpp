@@ -1,6 +1,7 @@
 #include "object/sprite_handler.h"
 
 #include <allegro.h>
+#include <sys/stat.h>
 
 #include <algorithm>
 #include <memory>
@@ -30,6 +31,12 @@ int32_t SPRITE_RESOURCE::frame_height(int32_t index) const
 
 namespace {
 
+bool is_file(const char* path)
+{
+  struct stat st;
+  return stat(path, &st) == 0 && S_ISREG(st.st_mode);
+}
+
 void free_resource(SPRITE_RESOURCE* res)
 {
   if (gfx_control)
@@ -56,7 +63,8 @@ SPRITE_RESOURCE* SPRITE_HANDLER::get(const std::string& name)
       return n->get_data();
 
   char path[256];
-  DATAFILE* dat = is_bare_name(name.c_str()) && data_path(path, sizeof path, "gfx/sprites", name.c_str())
+  DATAFILE* dat = is_bare_name(name.c_str()) && data_path(path, sizeof path, "gfx/sprites", name.c_str()) &&
+                          is_file(path)
                       ? load_datafile(path)
                       : nullptr;
   if (!dat) {
@@ -93,9 +101,7 @@ SPRITE_RESOURCE* SPRITE_HANDLER::get(const std::string& name)
   const int32_t corners[8] = {0, 0, w, 0, w, h, 0, h};
   std::copy(corners, corners + 8, res->points);
   res->point_count = 4;
-  res->circles[0] = w / 2;
-  res->circles[1] = h / 2;
-  res->circles[2] = std::max(w, h) / 2;
+  res->circles[0] = BRS_CIRCLE{w / 2, h / 2, std::max(w, h) / 2};
   res->circle_count = 1;
 
   SPRITE_RESOURCE* kept = res.get();

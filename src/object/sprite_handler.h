@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "base/list.h"
+#include "tiles/collider.h"
 
 struct BITMAP;
 struct DATAFILE;
@@ -23,8 +24,8 @@ struct SPRITE_RESOURCE {
   // Corner points x0, y0 .. x3, y3 of frame 0, clockwise from the top left.
   int32_t points[8] = {};
   int32_t point_count = 0;
-  // x, y, r of frame 0's bounding circle.
-  int32_t circles[3] = {};
+  // Frame 0's bounding circle.
+  BRS_CIRCLE circles[1] = {};
   int32_t circle_count = 0;
   std::string name;
   DATAFILE* datafile = nullptr;
