@@ -3,6 +3,7 @@
 #include <allegro.h>
 #include <sys/stat.h>
 
+#include <cstdlib>
 #include <string>
 
 #include "dfedit/dfedit.h"
@@ -38,6 +39,16 @@ TEST_F(E2eHeadless, QuitAtStartUpShutsDownInOrderAndWritesTheConfiguration)
       << "missing or out of order: " << missing;
   EXPECT_EQ(read_file("config.cfg"), golden_config());
   EXPECT_FALSE(file_exists("config.cfg.tmp"));
+}
+
+TEST_F(E2eHeadless, TheObjectSystemListsEveryBuiltInClass)
+{
+  ASSERT_EQ(run_program({"-q"}, true), 0) << read_file("stderr.txt");
+  const char* source = std::getenv("VRN2_SOURCE_DIR");
+  const std::string golden = read_file(std::string(source ? source : ".") + "/tests/object/golden/classes.txt");
+  ASSERT_FALSE(golden.empty());
+  EXPECT_EQ(read_file("scripts/objects/classes.txt"), golden);
+  EXPECT_EQ(read_file("config.cfg"), golden_config());
 }
 
 TEST_F(E2eHeadless, ConfigurationOffEveryDefaultIsWrittenBackUnchanged)

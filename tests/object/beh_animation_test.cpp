@@ -9,7 +9,7 @@
 #include "dfedit/dfedit.h"
 #include "object/animation.h"
 #include "object/particle_system.h"
-#include "behaviour_fixture.h"
+#include "object_fixture.h"
 
 namespace {
 

@@ -6,7 +6,7 @@
 #include "base/texture.h"
 #include "dfedit/dfedit.h"
 #include "object/sprite_handler.h"
-#include "behaviour_fixture.h"
+#include "object_fixture.h"
 
 namespace {
 
@@ -25,6 +25,11 @@ const SPRITE_FILE builder_sprites[] = {
     {"mine.vrn", 2, 16, 16},     {"missile.vrn", 2, 16, 8},    {"lsexplo1.vrn", 8, 32, 32},
     {"b_explo1.vrn", 12, 64, 64}, {"p_explo.vrn", 1, 16, 16}, {"position.vrn", 2, 32, 32},
 };
+
+std::string circle_text(const BRS_CIRCLE& c)
+{
+  return "(" + std::to_string(c.x) + ", " + std::to_string(c.y) + ", " + std::to_string(c.r) + ")";
+}
 
 BITMAP* blank(int w, int h)
 {
@@ -78,8 +83,7 @@ TEST_F(BehSprites, EveryBuilderFileLoadsWithItsFramesAndOutline)
     EXPECT_EQ(res->point_count, 4);
     EXPECT_EQ(std::vector<int32_t>(res->points, res->points + 8), std::vector<int32_t>(corners, corners + 8));
     EXPECT_EQ(res->circle_count, 1);
-    EXPECT_EQ(std::vector<int32_t>(res->circles, res->circles + 3),
-              (std::vector<int32_t>{f.w / 2, f.h / 2, std::max(f.w, f.h) / 2}));
+    EXPECT_EQ(circle_text(res->circles[0]), circle_text({f.w / 2, f.h / 2, std::max(f.w, f.h) / 2}));
   }
   EXPECT_EQ(handler.get_count(), 12);
 }
@@ -102,7 +106,7 @@ TEST_F(BehSprites, OnlyBitmapsAreFramesAndFrameZeroGivesTheOutline)
   ASSERT_NE(res, nullptr);
   EXPECT_EQ(res->frame_count, 7);
   EXPECT_EQ(res->frame_width(6), 64);
-  EXPECT_EQ(std::vector<int32_t>(res->circles, res->circles + 3), (std::vector<int32_t>{16, 8, 16}));
+  EXPECT_EQ(circle_text(res->circles[0]), "(16, 8, 16)");
   EXPECT_EQ(std::vector<int32_t>(res->points, res->points + 8), (std::vector<int32_t>{0, 0, 32, 0, 32, 16, 0, 16}));
 }
 

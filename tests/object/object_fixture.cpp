@@ -1,10 +1,14 @@
 #include "object_fixture.h"
 
+#include <algorithm>
 #include <cstdio>
+#include <filesystem>
 
+#include "base/sound_control.h"
 #include "base/system.h"
 #include "object/class_handler.h"
 #include "object/game_object.h"
+#include "object/script.h"
 #include "support/test_data.h"
 #include "tiles/briskel.h"
 #include "tiles/brs_map.h"
@@ -106,4 +110,90 @@ GAME_OBJECT* OBJECT_WORLD::make(OBJ_HANDLER& handler, uint32_t class_id, int x, 
   GAME_OBJECT* o = handler.create_object(class_id, handler.is_server() ? AUTH : PROX, x, y, map, id);
   EXPECT_NE(o, nullptr);
   return o;
+}
+
+namespace {
+
+void set_data_dir(const std::string& path) { std::snprintf(data_dir, sizeof data_dir, "%s", path.c_str()); }
+
+}  // namespace
+
+void REAL_OBJECTS::start_objects(const std::string& root)
+{
+  logging_enabled = 1;
+  std::filesystem::create_directories(root);
+  copy_test_data(root);
+  set_data_dir(root);
+  sound_control = new SOUND_CONTROL(sound_layer);
+  sound_control->init(false);
+  SCRIPT::init();
+  start_handlers();
+  use_maps({open_rows(64, 64)});
+}
+
+void REAL_OBJECTS::stop_objects()
+{
+  stop_handlers();
+  SCRIPT::shutdown();
+  delete sound_control;
+  sound_control = nullptr;
+  data_dir[0] = 0;
+}
+
+void REAL_OBJECTS::restart_objects(const std::string& root, void (*change)(const std::string& data_root))
+{
+  stop_handlers();
+  SCRIPT::shutdown();
+  sound_control->remove_dynamic_samples();
+  std::filesystem::create_directories(root);
+  copy_test_data(root);
+  if (change)
+    change(root);
+  set_data_dir(root);
+  log.mark();
+  SCRIPT::init();
+  start_handlers();
+}
+
+void OBJECT_SYSTEM_TEST::SetUp()
+{
+  GFX_QUICK_START_TEST::SetUp();
+  start_objects(dir.path());
+}
+
+void OBJECT_SYSTEM_TEST::TearDown()
+{
+  stop_objects();
+  GFX_QUICK_START_TEST::TearDown();
+}
+
+void OBJECT_SYSTEM_GL_TEST::SetUp()
+{
+  GFX_GL_TEST::SetUp();
+  // After the mode: data loaded before it comes out with red and blue swapped.
+  start_objects(dir.path());
+}
+
+void OBJECT_SYSTEM_GL_TEST::TearDown()
+{
+  stop_objects();
+  GFX_GL_TEST::TearDown();
+}
+
+std::vector<std::string> REAL_OBJECTS::take_plays()
+{
+  sound_control->update();
+  const std::vector<std::string> all = sound_layer.calls_of("play ");
+  std::vector<std::string> fresh(all.begin() + long(std::min(plays_seen, all.size())), all.end());
+  plays_seen = all.size();
+  return fresh;
+}
+
+std::vector<GFX_RECORD> DRAW_LOG::quads() const
+{
+  std::vector<GFX_RECORD> out;
+  for (const GFX_RECORD& r : records)
+    if (r.op == GFX_OP_QUAD)
+      out.push_back(r);
+  return out;
 }

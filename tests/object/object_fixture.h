@@ -4,6 +4,8 @@
 #include <utility>
 #include <vector>
 
+#include "base/gfx_recorder.h"
+#include "base/sound_fake_layer.h"
 #include "fake_behaviour.h"
 #include "object/handler_links.h"
 #include "object/obj_handler.h"
@@ -90,4 +92,65 @@ class OBJECT_GL_TEST : public GFX_GL_TEST, protected OBJECT_WORLD {
  protected:
   void SetUp() override;
   void TearDown() override;
+};
+
+// The object system with the real classes, as the game starts it: a private
+// copy of the generated data (FIXTURES vrn2_data) as the data directory, a
+// sound control over a fake layer (silent, every call written down),
+// SCRIPT::init (sprite handler and registry), then the server and client
+// handlers on one open map of 64 x 64 fields. For a fixture that has started
+// Allegro, its graphics and its log.
+class REAL_OBJECTS : protected OBJECT_WORLD {
+ protected:
+  // The data goes into root.
+  void start_objects(const std::string& root);
+  void stop_objects();
+  // Runs the object system again on a fresh copy of the data in root, after
+  // change has altered that copy (a file removed, a sprite rewritten).
+  // Samples are dropped too, so missing sounds are looked for again. The
+  // handlers start afresh, without maps.
+  void restart_objects(const std::string& root, void (*change)(const std::string& data_root));
+  // The sounds played since the last call, as the fake layer saw them
+  // ("play tick.wav 255 sfx 255"), after the control's merged plays went out.
+  std::vector<std::string> take_plays();
+
+  FAKE_SOUND_LAYER sound_layer;
+
+ private:
+  size_t plays_seen = 0;
+};
+
+// The real object system on the dedicated server's graphics (textures
+// listed, never uploaded).
+class OBJECT_SYSTEM_TEST : public GFX_QUICK_START_TEST, protected REAL_OBJECTS {
+ protected:
+  void SetUp() override;
+  void TearDown() override;
+  // restart_objects into the folder sub of the test's folder.
+  void restart_with_data(const std::string& sub, void (*change)(const std::string& data_root))
+  {
+    restart_objects(dir.file(sub), change);
+  }
+};
+
+// The same on a real GL window (label gl).
+class OBJECT_SYSTEM_GL_TEST : public GFX_GL_TEST, protected REAL_OBJECTS {
+ protected:
+  void SetUp() override;
+  void TearDown() override;
+};
+
+// Writes down every drawing call while it lives.
+class DRAW_LOG : public GFX_RECORDER {
+ public:
+  DRAW_LOG() { gfx_set_recorder(this); }
+  ~DRAW_LOG() override { gfx_set_recorder(nullptr); }
+  DRAW_LOG(const DRAW_LOG&) = delete;
+  DRAW_LOG& operator=(const DRAW_LOG&) = delete;
+
+  void record(const GFX_RECORD& r) override { records.push_back(r); }
+  // Only the textured quads, in drawing order.
+  std::vector<GFX_RECORD> quads() const;
+
+  std::vector<GFX_RECORD> records;
 };
