@@ -2,6 +2,9 @@
 
 #include <allegro.h>
 
+#include <algorithm>
+#include <thread>
+
 #include "base/gfx_control.h"
 #include "base/input_control.h"
 #include "base/system.h"
@@ -83,12 +86,113 @@ std::vector<T*> all_of(ZEPHGUI* root)
 
 }  // namespace
 
+struct GUI_DRIVER::RUN {
+  std::thread thread;
+  // The dialog it answers; null for a loop with none.
+  ZEPHGUI* dialog = nullptr;
+  // Guarded by the baton: whose turn it is, and how the action stands.
+  bool action_turn = false;
+  bool finished = false;
+  bool gone = false;
+};
+
+thread_local GUI_DRIVER::RUN* GUI_DRIVER::this_run = nullptr;
+
+namespace {
+
+bool on_modal_stack(const ZEPHGUI* object)
+{
+  for (ZEPHGUI* m = zgui_control ? zgui_control->get_modal_top() : nullptr; m; m = m->get_modal_below())
+    if (m == object)
+      return true;
+  return false;
+}
+
+}  // namespace
+
 GUI_DRIVER::GUI_DRIVER(FAKE_INPUT& input_, GUI_RECORDER& recorder_) : input(input_), recorder(recorder_)
 {
   recorder.frame_hook = [this] { on_frame(); };
 }
 
-GUI_DRIVER::~GUI_DRIVER() { recorder.frame_hook = nullptr; }
+GUI_DRIVER::~GUI_DRIVER()
+{
+  settle(true);
+  recorder.frame_hook = nullptr;
+}
+
+ZEPHGUI* GUI_DRIVER::current_dialog()
+{
+  for (ZEPHGUI* m = zgui_control ? zgui_control->get_modal_top() : nullptr; m; m = m->get_modal_below()) {
+    LIST_NODE<ZEPHGUI>* first = m->get_children()->first();
+    if (!first || first->get_data()->get_type() != ZEPHGUI_TYPE_MENU)
+      return m;
+  }
+  return nullptr;
+}
+
+void GUI_DRIVER::start(ACTION action, ZEPHGUI* dialog)
+{
+  RUN* run = new RUN;
+  run->dialog = dialog;
+  runs.push_back(run);
+  run->thread = std::thread([this, run, action = std::move(action)] {
+    {
+      std::unique_lock<std::mutex> lock(baton);
+      passed.wait(lock, [run] { return run->action_turn; });
+    }
+    this_run = run;
+    action(*this);
+    this_run = nullptr;
+    std::lock_guard<std::mutex> lock(baton);
+    run->finished = true;
+    run->action_turn = false;
+    passed.notify_all();
+  });
+  resume(run);
+}
+
+void GUI_DRIVER::resume(RUN* run)
+{
+  {
+    std::unique_lock<std::mutex> lock(baton);
+    run->action_turn = true;
+    passed.notify_all();
+    passed.wait(lock, [run] { return !run->action_turn; });
+    if (!run->finished)
+      return;
+  }
+  run->thread.join();
+  runs.erase(std::find(runs.begin(), runs.end(), run));
+  delete run;
+}
+
+bool GUI_DRIVER::hand_over()
+{
+  RUN* run = this_run;
+  std::unique_lock<std::mutex> lock(baton);
+  if (run->gone)
+    return false;
+  run->action_turn = false;
+  passed.notify_all();
+  passed.wait(lock, [run] { return run->action_turn; });
+  return !run->gone;
+}
+
+void GUI_DRIVER::settle(bool all)
+{
+  for (size_t i = runs.size(); i-- > 0;) {
+    RUN* run = runs[i];
+    if (!all && (!run->dialog || on_modal_stack(run->dialog)))
+      continue;
+    {
+      std::lock_guard<std::mutex> lock(baton);
+      run->gone = true;
+    }
+    while (std::find(runs.begin(), runs.end(), run) != runs.end())
+      resume(run);
+  }
+}
 
 void GUI_DRIVER::draw_frame()
 {
@@ -102,6 +206,17 @@ void GUI_DRIVER::draw_frame()
 
 void GUI_DRIVER::tick(int n)
 {
+  if (this_run) {
+    for (int i = 0; i < n && !failed; ++i) {
+      ++ticks_since_press;
+      if (!hand_over())
+        return;
+    }
+    return;
+  }
+  // The test's own thread acts only while no loop runs: every action left
+  // is one whose loop ended.
+  settle(true);
   for (int i = 0; i < n && !failed; ++i) {
     system_update();
     if (zgui_control)
@@ -196,7 +311,8 @@ ZEPHGUI* GUI_DRIVER::root() const
 {
   if (!zgui_control)
     return nullptr;
-  return zgui_control->get_modal_top() ? zgui_control->get_modal_top() : zgui_control->get_top_dialog();
+  ZEPHGUI* dialog = current_dialog();
+  return dialog ? dialog : zgui_control->get_top_dialog();
 }
 
 std::vector<std::string> GUI_DRIVER::lines() const
@@ -321,8 +437,18 @@ void GUI_DRIVER::on_frame()
   }
   if (own_frame || failed)
     return;
-  // A frame of a blocking loop. A dialog whose answer is in draws one more
-  // frame before its loop sees the result and ends.
+  // A frame of a blocking loop: the next pass of an action's loop, or a
+  // dialog opened over it.
+  settle(false);
+  if (!runs.empty()) {
+    RUN* run = runs.back();
+    if (current_dialog() == run->dialog) {
+      resume(run);
+      return;
+    }
+  }
+  // A dialog whose answer is in draws one more frame before its loop sees
+  // the result and ends.
   if (zgui_control && zgui_control->get_modal_top() && zgui_control->get_modal_top()->get_result() != -1)
     return;
   const std::vector<std::string> shown = lines();
@@ -333,15 +459,16 @@ void GUI_DRIVER::on_frame()
   }
   EXPECTATION next = std::move(expected.front());
   expected.pop_front();
-  if (next.dialog && (!zgui_control || !zgui_control->get_modal_top() || first != next.first_line)) {
+  if (next.dialog && (!current_dialog() || first != next.first_line)) {
     fail("expected the dialog \"" + next.first_line + "\", found \"" + first + "\"");
     return;
   }
-  next.action(*this);
+  start(std::move(next.action), current_dialog());
 }
 
 void GUI_DRIVER::finish()
 {
+  settle(true);
   for (const EXPECTATION& e : expected)
     ADD_FAILURE() << (e.dialog ? "the dialog \"" + e.first_line + "\" never opened" : "no blocking loop ran");
   expected.clear();

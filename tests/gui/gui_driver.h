@@ -1,7 +1,9 @@
 #pragma once
+#include <condition_variable>
 #include <cstdint>
 #include <deque>
 #include <functional>
+#include <mutex>
 #include <string>
 #include <vector>
 
@@ -16,18 +18,29 @@ class ZEPHGUI_MENU;
 // Plays a user at the GUI toolkit, headless: the pointer, buttons and keys go
 // in through GUI_HEADLESS_TEST's FAKE_INPUT, time moves by the manual clock.
 //
-// Acting: each call runs the ticks it needs, each tick a system update, the
-// control's update and a drawn frame (list boxes take their items when drawn).
+// Acting from the test body: each call runs the ticks it needs, each tick a
+// system update, the control's update and a drawn frame (list boxes take
+// their items when drawn).
 //
 // Blocking loops (ZEPHGUI_ALERT, ZEPHGUI_FILESELECT, a dialog on
-// zgui_modal_loop) can't be acted on from the test body, which waits inside
-// them. Their answers are scripted beforehand: every frame a blocking loop
-// draws takes the next expectation and runs its action from inside that
-// frame; the action acts as above, its ticks nested in the loop's pass. A
-// dialog whose result is in may draw once more before its loop ends. A frame
-// with nothing expected, a dialog whose first line differs, an expectation
-// never met, or more frames than the budget fail the test; the driver then
-// sets the quit flag so that every loop ends.
+// zgui_modal_loop, a screen's own loop) can't be acted on from the test body,
+// which waits inside them. Their answers are scripted beforehand as actions.
+// A frame that a blocking loop draws, with no action under way for its
+// dialog, takes the next expectation and starts its action. The action is
+// written like a test body, but each of its ticks is one pass of the loop:
+// the action runs on a thread of its own that hands over to the loop at every
+// tick and gets it back at the loop's next frame, so the loop's own work
+// between frames (end conditions, refreshes) happens as it does for a user.
+// Only one of the two runs at any time. A dialog opened from inside the loop
+// (an alert over a dialog) takes the next expectation in turn; its action
+// ends before the one below goes on. Once its loop has ended, an action's
+// ticks do nothing.
+//
+// A dialog is the top-most modal object that isn't a popup menu. A dialog
+// whose result is in may draw once more before its loop ends. A frame with
+// nothing expected, a dialog whose first line differs, an expectation never
+// met, or more frames than the budget fail the test; the driver then sets the
+// quit flag so that every loop ends.
 class GUI_DRIVER {
  public:
   static constexpr int DEFAULT_BUDGET = 20000;
@@ -54,7 +67,7 @@ class GUI_DRIVER {
   GUI_DRIVER(const GUI_DRIVER&) = delete;
   GUI_DRIVER& operator=(const GUI_DRIVER&) = delete;
 
-  // --- Acting.
+  // --- Acting (from the test body or an action).
   void tick(int n = 1);
   // The pointer goes to (x, y); one tick.
   void move(int x, int y);
@@ -74,7 +87,8 @@ class GUI_DRIVER {
   void type(const std::string& text);
   void wheel(int delta);
 
-  // --- The active root: the modal top, else the top dialog.
+  // --- The active root: the dialog (the top-most modal object that isn't a
+  // popup menu), else the top dialog.
   ZEPHGUI* root() const;
   // Its texts (ZEPHGUI_TEXT) in tree order.
   std::vector<std::string> lines() const;
@@ -105,8 +119,9 @@ class GUI_DRIVER {
   void expect_loop(ACTION action);
   void set_budget(int frames) { budget = frames; }
   int get_frames() const { return frames; }
-  // Fails the test for every expectation never met, forgets them and clears
-  // the quit flag. Run by the fixture's TearDown.
+  // Lets every action still waiting end, fails the test for every
+  // expectation never met, forgets them and clears the quit flag. Run by the
+  // fixture's TearDown.
   void finish();
   // ADD_FAILURE with the text, then the quit flag: whatever loop runs ends.
   void fail(const std::string& why);
@@ -117,11 +132,23 @@ class GUI_DRIVER {
     std::string first_line;
     ACTION action;
   };
+  struct RUN;
 
   void on_frame();
   void draw_frame();
   void queue_mouse(int flags);
   void space_press();
+  // The action thread's side of a tick: the loop runs a pass meanwhile.
+  bool hand_over();
+  // The loop's side: the action runs until its next tick or its end.
+  void resume(RUN* run);
+  void start(ACTION action, ZEPHGUI* dialog);
+  // Ends every action whose loop is gone; all of them when `all`.
+  void settle(bool all);
+  static ZEPHGUI* current_dialog();
+
+  // The action the calling thread runs; null on the test's own thread.
+  static thread_local RUN* this_run;
 
   FAKE_INPUT& input;
   GUI_RECORDER& recorder;
@@ -132,6 +159,10 @@ class GUI_DRIVER {
   bool failed = false;
   // Ticks the driver ran since its last press; far in the past at first.
   int ticks_since_press = 1 << 20;
+  // Actions under way, innermost last.
+  std::vector<RUN*> runs;
+  std::mutex baton;
+  std::condition_variable passed;
 };
 
 // GUI_HEADLESS_TEST with a driver, checked at the end of each test.
