@@ -8,6 +8,8 @@
 #include "base/system.h"
 #include "base/system_control.h"
 #include "base/texture.h"
+#include "object/hud_pointer.h"
+#include "object/hud_shipbox.h"
 
 TEXTURE* HUD_DATA::ship_box = nullptr;
 TEXTURE* HUD_DATA::pointer = nullptr;
@@ -56,10 +58,14 @@ void HUD_DATA::load(const char* path)
   }
   minimap = make_texture(datafile, "MINIMAP", path);
   no_net = make_texture(datafile, "NO_NET", path);
+  HUD_POINTER::set_texture(pointer);
+  HUD_SHIPBOX::set_texture(ship_box);
 }
 
 void HUD_DATA::unload()
 {
+  HUD_POINTER::set_texture(nullptr);
+  HUD_SHIPBOX::set_texture(nullptr);
   drop(ship_box);
   drop(pointer);
   for (TEXTURE*& t : bottom)
