@@ -19,6 +19,7 @@ bool gen_tilemask(const MKDATA& out);
 bool gen_tilesets(const MKDATA& out);
 bool gen_background(const MKDATA& out);
 bool gen_hud_datafile(const MKDATA& out);
+bool gen_menu_datafile(const MKDATA& out);
 
 namespace {
 
@@ -59,6 +60,15 @@ const EXPECTED_OBJECT expected_objects[] = {
     {"gfx/hud_data.vrn", "4_BOT", DAT_BITMAP, 200, 40, true, true},
     {"gfx/hud_data.vrn", "MINIMAP", DAT_BITMAP, 160, 128, true, false, true},
     {"gfx/hud_data.vrn", "NO_NET", DAT_BITMAP, 32, 32, true, false, true},
+    // The menu's sprites have clear gaps or round corners; its backdrop
+    // covers the screen.
+    {"gfx/menugfx.vrn", "MENUBUT", DAT_BITMAP, 256, 32, true, false, true},
+    {"gfx/menugfx.vrn", "SPHERE_IN", DAT_BITMAP, 256, 128, true, true},
+    {"gfx/menugfx.vrn", "SPHERE_OUT", DAT_BITMAP, 256, 128, true, false, true},
+    {"gfx/menugfx.vrn", "GBACK", DAT_BITMAP, 256, 256, true, false, true},
+    {"gfx/menugfx.vrn", "TITLE", DAT_BITMAP, 512, 128, true, false, true},
+    {"gfx/menugfx.vrn", "SPACE", DAT_BITMAP, 800, 600, true, true},
+    {"gfx/menugfx.vrn", "CPBIGFONT", DAT_FONT, 0, 0, false, false, false, "", 16},
 };
 
 // The GUI datafiles hold the same objects; the menu tiles its panel fill, the
@@ -194,6 +204,47 @@ TEST_F(MkdataTest, HudArtLeavesRoomForWhatTheGameDrawsOverIt)
   unload_datafile(dat);
 }
 
+// The menu reads opacities and line colours from properties, and its
+// captions are the only amber on screen: the window test tells a caption from
+// the art by that colour.
+TEST_F(MkdataTest, MenuDatafileCarriesItsPropertiesAndNoAmber)
+{
+  DATAFILE* dat = load_datafile((test_data_dir() + "/gfx/menugfx.vrn").c_str());
+  ASSERT_NE(dat, nullptr);
+  const struct {
+    const char* object;
+    int property;
+    const char* value;
+  } properties[] = {
+      {"SPHERE_IN", DAT_ID('O', 'P', 'A', 'C'), "0.8"},        {"SPHERE_OUT", DAT_ID('O', 'P', 'A', 'C'), "0.5"},
+      {"LINE_START_COLOR", DAT_ID('R', ' ', ' ', ' '), "255"}, {"LINE_START_COLOR", DAT_ID('G', ' ', ' ', ' '), "255"},
+      {"LINE_START_COLOR", DAT_ID('B', ' ', ' ', ' '), "255"}, {"LINE_END_COLOR", DAT_ID('R', ' ', ' ', ' '), "60"},
+      {"LINE_END_COLOR", DAT_ID('G', ' ', ' ', ' '), "200"},   {"LINE_END_COLOR", DAT_ID('B', ' ', ' ', ' '), "255"},
+  };
+  for (const auto& p : properties) {
+    DATAFILE* object = find_datafile_object(dat, p.object);
+    ASSERT_NE(object, nullptr) << p.object;
+    EXPECT_STREQ(get_datafile_property(object, p.property), p.value) << p.object;
+  }
+  for (const char* name : {"LINE_START_COLOR", "LINE_END_COLOR"}) {
+    DATAFILE* object = find_datafile_object(dat, name);
+    EXPECT_EQ(object->type, DAT_DATA) << name;
+    EXPECT_EQ(object->size, 1) << name;
+  }
+  for (const char* name : {"MENUBUT", "SPHERE_IN", "SPHERE_OUT", "GBACK", "TITLE", "SPACE"}) {
+    BITMAP* bmp = static_cast<BITMAP*>(find_datafile_object(dat, name)->dat);
+    int amber = 0;
+    for (int y = 0; y < bmp->h; y++)
+      for (int x = 0; x < bmp->w; x++) {
+        const int p = getpixel(bmp, x, y);
+        if (geta32(p) > 0 && getr32(p) >= 100 && getb32(p) * 3 <= getr32(p))
+          amber++;
+      }
+    EXPECT_EQ(amber, 0) << name;
+  }
+  unload_datafile(dat);
+}
+
 TEST_F(MkdataTest, DefaultConfigBindsThePlayerCommands)
 {
   const std::vector<std::string> lines = read_lines(test_data_dir() + "/default.cfg");
@@ -253,6 +304,7 @@ TEST_F(MkdataTest, GraphicsFailWithoutLeakingWhenTheirFolderCantBeMade)
   EXPECT_FALSE(gen_tilesets(out));
   EXPECT_FALSE(gen_background(out));
   EXPECT_FALSE(gen_hud_datafile(out));
+  EXPECT_FALSE(gen_menu_datafile(out));
   EXPECT_EQ(read_file(temp.file("gfx")), "not a folder");
 }
 

@@ -22,6 +22,9 @@ constexpr COLOUR amber{255, 180, 70, 255};
 constexpr COLOUR white{240, 244, 255, 255};
 }  // namespace palette
 
+// The game's name as the load screen and the menu show it.
+constexpr const char* game_title = "VARNSTAR 2";
+
 int to_pixel(COLOUR c);
 COLOUR from_pixel(int pixel);
 COLOUR with_alpha(COLOUR c, int a);

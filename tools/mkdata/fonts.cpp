@@ -33,6 +33,24 @@ void set_glyph_pixel(FONT_GLYPH* g, int x, int y)
   g->dat[y * ((g->w + 7) / 8) + x / 8] |= 0x80 >> (x & 7);
 }
 
+// Every glyph of a font from render_mono_font gets blank rows at the bottom up
+// to the height. False when the font is taller already.
+bool pad_font_height(FONT* font, int height)
+{
+  FONT_MONO_DATA* range = static_cast<FONT_MONO_DATA*>(font->data);
+  if (font->height > height)
+    return false;
+  for (int c = range->begin; c < range->end; c++) {
+    FONT_GLYPH*& g = range->glyphs[c - range->begin];
+    FONT_GLYPH* taller = make_glyph(g->w, height);
+    std::memcpy(taller->dat, g->dat, size_t((g->w + 7) / 8) * g->h);
+    _al_free(g);
+    g = taller;
+  }
+  font->height = height;
+  return true;
+}
+
 }  // namespace
 
 FONT* render_mono_font(const char* ttf_file, int pixel_size, int first, int last)
@@ -106,4 +124,22 @@ FONT* render_texture_font(const char* ttf_file, int pixel_size)
     return nullptr;
   }
   return font;
+}
+
+FONT* render_font_of_height(const char* ttf_file, int height)
+{
+  // Hinted line heights jump (DejaVu goes from 15 to 17 pixels between two
+  // sizes), so the largest size below the height gets blank rows under it.
+  for (int size = height; size >= height / 2; size--) {
+    FONT* font = render_texture_font(ttf_file, size);
+    if (!font)
+      return nullptr;
+    if (text_height(font) == height)
+      return font;
+    if (text_height(font) < height && pad_font_height(font, height) && font_fits_texture(font))
+      return font;
+    destroy_font(font);
+  }
+  std::fprintf(stderr, "vrn2-mkdata: no size of %s is %d pixels high\n", ttf_file, height);
+  return nullptr;
 }

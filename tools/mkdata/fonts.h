@@ -21,3 +21,7 @@ bool font_fits_texture(FONT* font);
 // The program's fonts: render_mono_font over 32..126 that also fits the font
 // texture. Null (after a message) when either fails.
 FONT* render_texture_font(const char* ttf_file, int pixel_size);
+
+// A render_texture_font whose text is exactly `height` pixels high (the
+// largest size that is), or null (after a message).
+FONT* render_font_of_height(const char* ttf_file, int height);

@@ -211,21 +211,6 @@ BITMAP* draw_rotate_cursor()
   return outline_cursor(mask);
 }
 
-// A DejaVu Sans font whose text is exactly `height` pixels high, or null.
-FONT* sans_font_of_height(int height)
-{
-  for (int size = height; size >= height / 2; size--) {
-    FONT* font = render_texture_font(FONT_SANS, size);
-    if (!font)
-      return nullptr;
-    if (text_height(font) == height)
-      return font;
-    destroy_font(font);
-  }
-  std::fprintf(stderr, "vrn2-mkdata: no DejaVu Sans size is %d pixels high\n", height);
-  return nullptr;
-}
-
 struct PIECE_SET {
   const char* prefix;
   PANEL_LOOK look;
@@ -261,9 +246,9 @@ DATAFILE* add_piece_set(DATAFILE* dat, const PIECE_SET& set, BITMAP* fill_bitmap
 
 bool write_gui_datafile(const MKDATA& out, const char* file, int panel_fill_size, bool panel_tiled)
 {
-  FONT* normal = sans_font_of_height(NORMAL_FONT_HEIGHT);
-  FONT* list = normal ? sans_font_of_height(NORMAL_FONT_HEIGHT) : nullptr;
-  FONT* tooltip = list ? sans_font_of_height(TOOLTIP_FONT_HEIGHT) : nullptr;
+  FONT* normal = render_font_of_height(FONT_SANS, NORMAL_FONT_HEIGHT);
+  FONT* list = normal ? render_font_of_height(FONT_SANS, NORMAL_FONT_HEIGHT) : nullptr;
+  FONT* tooltip = list ? render_font_of_height(FONT_SANS, TOOLTIP_FONT_HEIGHT) : nullptr;
   if (!tooltip) {
     for (FONT* f : {normal, list})
       if (f)

@@ -23,7 +23,7 @@ BITMAP* draw_loading_screen()
   soft_disc(bmp, 95, 470, 18, 1, COLOUR{200, 170, 140, 255});
   soft_disc(bmp, 101, 465, 14, 1, palette::void_black);
 
-  const char* title = "VARNSTAR 2";
+  const char* title = game_title;
   // A wide faint pass under the title makes it glow against the sky.
   for (int dy = -3; dy <= 3; dy += 3)
     for (int dx = -3; dx <= 3; dx += 3)

@@ -14,6 +14,7 @@ std::vector<GENERATOR> mkdata_generators()
   bool gen_main_datafile(const MKDATA&);    list.push_back({"gfx/main.vrn", gen_main_datafile});
   bool gen_console_datafile(const MKDATA&); list.push_back({"gfx/console.vrn", gen_console_datafile});
   bool gen_gui_datafiles(const MKDATA&);    list.push_back({"gfx/menugui.vrn, gfx/editor.vrn", gen_gui_datafiles});
+  bool gen_menu_datafile(const MKDATA&);    list.push_back({"gfx/menugfx.vrn", gen_menu_datafile});
   bool gen_default_cfg(const MKDATA&);      list.push_back({"default.cfg", gen_default_cfg});
   bool gen_sfx(const MKDATA&);              list.push_back({"sfx/*.wav", gen_sfx});
   bool gen_music(const MKDATA&);            list.push_back({"music/*.xm", gen_music});
