@@ -18,6 +18,7 @@ enum GFX_OP : int32_t {
   GFX_OP_UNBIND,    // GFX_CONTROL::unbind_texture
   GFX_OP_COLOR,     // GFX_CONTROL::set_color: the colour in r, g, b, a
   GFX_OP_FRAME,     // GFX_CONTROL::flip: the frame ended
+  GFX_OP_SCENE,     // a 3D scene its owner draws straight to GL: name = the scene's
 };
 
 // A clip rectangle in top-down screen pixels, corners included; x1 -1 means

@@ -3,32 +3,56 @@
 #include <allegro.h>
 
 #include "base/gfx_control.h"
+#include "base/load_screen.h"
 #include "base/system.h"
+#include "gui/zgui_control.h"
+#include "gui/zgui_gfx.h"
+#include "menu/menu_background.h"
+#include "menu/menu_fade.h"
+#include "menu/menu_state.h"
 #include "platform/clock.h"
 
-// Until the forms are built the menu is an empty screen that keeps the program
-// alive with a working console, and is left by quitting or holding Escape.
-void MENU_Init(int32_t* choice)
+namespace {
+
+// Until the forms are built the menu shows its background under the console,
+// and is left by quitting or holding Escape.
+int32_t run_background()
 {
-  // Fonts made since the last mode change (the console's, the main font) get
-  // their textures here, as the real menu does when it starts.
-  if (gfx_control)
-    gfx_control->upload_textures();
   int32_t done = logic_ticks.load();
   while (!quit_flag && !key[KEY_ESC]) {
+    MENU_draw_background();
+    gfx_control->draw_drawers();
     bool idle = true;
     while (done < logic_ticks.load() && !quit_flag) {
       ++done;
       idle = false;
       system_update();
+      zgui_control->update();
+      MENU_update();
     }
-    if (gfx_control) {
-      gfx_control->draw_drawers();
-      gfx_control->flip();
-    }
+    gfx_control->flip();
     if (idle)
-      platform_sleep_ms(5);
+      platform_sleep_ms(1);
   }
+  return quit_flag ? MENU_NONE : MENU_QUIT;
+}
+
+}  // namespace
+
+void MENU_Init(int32_t* choice)
+{
+  gfx_control->set_resolution(800, 600);
+  show_load_screen();
+  zgui_control->load_gfx("menugui.vrn");
+  zgui_control->activate();
+  zgui_control->set_mouse_cursor(ZEPHGUI_CURSOR_NORMAL);
+  menu_load_gfx();
+
+  const int32_t result = run_background();
+
+  zgui_control->deactivate();
+  zgui_control->unload_gfx();
+  menu_release_gfx();
   if (choice)
-    *choice = MENU_QUIT;
+    *choice = result;
 }

@@ -163,6 +163,8 @@ std::string describe_record(const GFX_RECORD& r)
     }
     case GFX_OP_FRAME:
       return "frame";
+    case GFX_OP_SCENE:
+      return "scene '" + r.name + "'";
   }
   return "?";
 }

@@ -55,6 +55,6 @@ class GFX_GL_TEST : public GFX_HEADLESS_TEST {
 
 // A recorded drawing call as one line: "quad 'NAME' x,y wxh", "text 'TEXT'
 // x,y wxh", "clip x1,y1 x2,y2" (likewise line, rect, rectfill), "unbind",
-// "color r g b a" (two decimals), "frame".
+// "color r g b a" (two decimals), "frame", "scene 'NAME'".
 std::string describe_record(const GFX_RECORD& r);
 std::vector<std::string> describe_records(const std::vector<GFX_RECORD>& records);

@@ -1,0 +1,70 @@
+#include "menu_fixture.h"
+
+#include <allegro.h>
+#include <sys/stat.h>
+
+#include "dfedit/dfedit.h"
+#include "menu/menu_lists.h"
+#include "menu/menu_state.h"
+#include "support/gfx_fixture.h"
+
+void MENU_HEADLESS_TEST::TearDown()
+{
+  menu_release_gfx();
+  menu_clear_maplist();
+  GUI_HEADLESS_TEST::TearDown();
+}
+
+void write_menu_file(const MENU_FILE& spec)
+{
+  mkdir("gfx", 0700);
+  using PROPERTIES = std::vector<std::pair<int, std::string>>;
+  const PROPERTIES none;
+  const struct {
+    const char* name;
+    int type;
+    const PROPERTIES& properties;
+  } objects[] = {
+      {"MENUBUT", DAT_BITMAP, none},
+      {"SPHERE_IN", DAT_BITMAP, spec.sphere_in},
+      {"SPHERE_OUT", DAT_BITMAP, spec.sphere_out},
+      {"LINE_START_COLOR", DAT_DATA, spec.line_start},
+      {"LINE_END_COLOR", DAT_DATA, spec.line_end},
+      {"TITLE", DAT_BITMAP, none},
+      {"GBACK", DAT_BITMAP, none},
+      {"SPACE", DAT_BITMAP, none},
+      {"CPBIGFONT", DAT_FONT, none},
+  };
+  DATAFILE* dat = dfedit_load_datafile(nullptr, 0, nullptr);
+  for (const auto& o : objects) {
+    if (spec.missing == o.name)
+      continue;
+    void* data = nullptr;
+    long size = 0;
+    if (o.type == DAT_BITMAP) {
+      BITMAP* bmp = create_bitmap_ex(32, 8, 8);
+      clear_to_color(bmp, makeacol32(40, 60, 200, 255));
+      data = bmp;
+    } else if (o.type == DAT_FONT) {
+      data = make_mono_font(32, {6}, 16);
+    } else {
+      data = dfedit_alloc(1);
+      size = 1;
+    }
+    DATAFILE* object = nullptr;
+    dat = dfedit_insert_object(dat, &object, o.name, o.type, data, size);
+    for (const auto& p : o.properties)
+      dfedit_set_property(object, p.first, p.second.c_str());
+  }
+  ASSERT_NE(dfedit_save_datafile(dat, "gfx/menugfx.vrn", 1, 0, 0, 0, 0, nullptr), 0);
+  unload_datafile(dat);
+}
+
+SHAPE::SHAPE(int32_t type_, int32_t x_, int32_t y_, int32_t w_, int32_t h_)
+{
+  type = type_;
+  x = x_;
+  y = y_;
+  w = w_;
+  h = h_;
+}
