@@ -66,7 +66,7 @@ EVENT make_event(int32_t type, int32_t d0, int32_t d1, int32_t d2 = 0)
 
 }  // namespace
 
-INPUT_CONTROL::INPUT_CONTROL() : INPUT_CONTROL(allegro_input_source()) {}
+INPUT_CONTROL::INPUT_CONTROL() : INPUT_CONTROL(default_input_source()) {}
 
 INPUT_CONTROL::INPUT_CONTROL(INPUT_SOURCE& src)
     : source(&src),

@@ -62,8 +62,8 @@ class INPUT_CONTROL {
   // A press this many ticks or fewer after another is a double-click.
   static constexpr int DOUBLE_CLICK_TICKS = 16;
 
-  // Reads the library's input. Both register "bind", "bindlist" and "keylist"
-  // with the console, which must exist.
+  // Reads the default source (input_source.h). Both register "bind",
+  // "bindlist" and "keylist" with the console, which must exist.
   INPUT_CONTROL();
   // Reads the given source, which must outlive the control.
   explicit INPUT_CONTROL(INPUT_SOURCE& source);

@@ -28,3 +28,9 @@ class INPUT_SOURCE {
 // The library's own input. Without an installed keyboard or mouse driver (the
 // dedicated server) it reports nothing held, nothing typed and the mouse at 0.
 INPUT_SOURCE& allegro_input_source();
+
+// The source a control made without one reads (the system base's): the one
+// set here, or the library's while none is. A test sets its fake before the
+// system base starts and null after it is gone; not owned.
+void set_default_input_source(INPUT_SOURCE* source);
+INPUT_SOURCE& default_input_source();

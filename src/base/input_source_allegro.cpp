@@ -38,3 +38,11 @@ INPUT_SOURCE& allegro_input_source()
   static ALLEGRO_INPUT_SOURCE source;
   return source;
 }
+
+namespace {
+INPUT_SOURCE* default_source = nullptr;
+}
+
+void set_default_input_source(INPUT_SOURCE* source) { default_source = source; }
+
+INPUT_SOURCE& default_input_source() { return default_source ? *default_source : allegro_input_source(); }

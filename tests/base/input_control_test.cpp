@@ -12,6 +12,7 @@
 #include "base/console.h"
 #include "base/event.h"
 #include "base/input_control.h"
+#include "base/input_source.h"
 #include "base/system.h"
 #include "base/system_control.h"
 #include "support/input_fake.h"
@@ -455,6 +456,18 @@ TEST_F(InputTest, StartAndShutdownAreGuarded)
   fake.keys[KEY_W] = true;
   input->update();
   EXPECT_EQ(calls, std::vector<std::string>{"+fire:null"});
+}
+
+TEST_F(InputTest, ControlWithoutASourceReadsTheDefaultOne)
+{
+  FAKE_INPUT other;
+  other.x = 123;
+  set_default_input_source(&other);
+  INPUT_CONTROL with_default;
+  EXPECT_EQ(&with_default.get_source(), &other);
+  set_default_input_source(nullptr);
+  INPUT_CONTROL with_library;
+  EXPECT_EQ(&with_library.get_source(), &allegro_input_source());
 }
 
 TEST(KeySlots, ScancodesMapOntoTheSavedSlotNumbers)
