@@ -44,6 +44,7 @@ struct EXPECTED_OBJECT {
   bool see_through = false;  // bitmaps: some pixel's alpha is below 255
   const char* tile = "";     // bitmaps: the "TILE" property ("" when there is none)
   int font_height = 0;       // fonts: text_height, when given
+  int depth = 32;            // bitmaps: the colour depth
 };
 
 const EXPECTED_OBJECT expected_objects[] = {
@@ -69,6 +70,19 @@ const EXPECTED_OBJECT expected_objects[] = {
     {"gfx/menugfx.vrn", "TITLE", DAT_BITMAP, 512, 128, true, false, true},
     {"gfx/menugfx.vrn", "SPACE", DAT_BITMAP, 800, 600, true, true},
     {"gfx/menugfx.vrn", "CPBIGFONT", DAT_FONT, 0, 0, false, false, false, "", 16},
+    // What the editor's level needs to start and to be made: the tile sets,
+    // the autotile masks, the planets and small stars, the fog; and the
+    // pictures of the classes its palette offers.
+    {"gfx/tileset/metal.vrn", "T00", DAT_BITMAP, 32, 32, true, false},
+    {"gfx/tileset/rock.vrn", "T02", DAT_BITMAP, 32, 32, true, false},
+    {"gfx/tilemask/std.vrn", "M00", DAT_BITMAP, 32, 32, true, false, false, "", 0, 8},
+    {"gfx/tilemask/std.vrn", "M46", DAT_BITMAP, 32, 32, true, false, false, "", 0, 8},
+    {"gfx/b_stars.vrn", "P00", DAT_BITMAP, 256, 256, false, false, true},
+    {"gfx/s_stars.vrn", "S00", DAT_BITMAP, 8, 8, false, false},
+    {"gfx/spacefog.vrn", "RED", DAT_BITMAP, 256, 256, true, false, true},
+    {"gfx/sprites/ship1.vrn", "F00", DAT_BITMAP, 64, 64, true, false, true},
+    {"gfx/sprites/ship2.vrn", "F00", DAT_BITMAP, 64, 64, true, false, true},
+    {"gfx/sprites/position.vrn", "F01", DAT_BITMAP, 32, 32, true, false, true},
 };
 
 // The GUI datafiles hold the same objects; the menu tiles its panel fill, the
@@ -152,7 +166,7 @@ TEST_F(MkdataTest, EveryDatafileLoadsWithTheObjectsTheProgramLooksUp)
       }
     } else {
       BITMAP* bmp = static_cast<BITMAP*>(object->dat);
-      EXPECT_EQ(bitmap_color_depth(bmp), 32);
+      EXPECT_EQ(bitmap_color_depth(bmp), e.depth);
       EXPECT_LE(bmp->w, e.max_w);
       EXPECT_LE(bmp->h, e.max_h);
       if (e.exact_size) {
