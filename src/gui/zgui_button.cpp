@@ -6,13 +6,23 @@
 #include "gui/zgui_common.h"
 #include "gui/zgui_control.h"
 #include "gui/zgui_draw.h"
+#include "object/animation.h"
 
 int32_t zgui_button_text_dx = 0;
 int32_t zgui_button_text_dy = 0;
 
-ZEPHGUI_BUTTON::ZEPHGUI_BUTTON(int32_t x_, int32_t y_, int32_t w_, int32_t h_, int32_t shortcut_)
-    : caption{}, caption_dx(zgui_button_text_dx), caption_dy(zgui_button_text_dy), shortcut(shortcut_)
+ZEPHGUI_BUTTON::ZEPHGUI_BUTTON(int32_t x_, int32_t y_, int32_t w_, int32_t h_, int32_t shortcut_,
+                               ANIMATION* const* anims_)
+    : anims{},
+      caption{},
+      caption_dx(zgui_button_text_dx),
+      caption_dy(zgui_button_text_dy),
+      nine_piece(anims_ ? 0 : 1),
+      shortcut(shortcut_)
 {
+  if (anims_)
+    for (int i = 0; i < 3; ++i)
+      anims[i] = anims_[i];
   type = ZEPHGUI_TYPE_BUTTON;
   x = x_;
   y = y_;
@@ -25,11 +35,26 @@ void ZEPHGUI_BUTTON::set_text(const char* text)
   std::snprintf(caption, sizeof caption, "%s", text ? text : "");
 }
 
+void ZEPHGUI_BUTTON::update()
+{
+  handle_events();
+  for (ANIMATION* a : anims)
+    if (a)
+      a->update();
+}
+
 void ZEPHGUI_BUTTON::draw()
 {
   if (!is_visible())
     return;
-  zgui_draw_button(x, y, w, h, state, alpha);
+  if (nine_piece) {
+    zgui_draw_button(x, y, w, h, state, alpha);
+  } else if (ANIMATION* a = anims[state >= 0 && state <= 2 ? state : 0]) {
+    zgui_set_color({255, 255, 255}, alpha);
+    a->set_position(x, y);
+    a->set_size(w, h);
+    a->draw();
+  }
   if (!caption[0])
     return;
   const int32_t cx = x + w / 2 + caption_dx;

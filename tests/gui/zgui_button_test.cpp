@@ -2,10 +2,12 @@
 
 #include <allegro.h>
 
+#include <memory>
 #include <string>
 #include <vector>
 
 #include "base/event.h"
+#include "dfedit/dfedit.h"
 #include "gui/zgui_button.h"
 #include "gui/zgui_checkbox.h"
 #include "gui/zgui_common.h"
@@ -13,6 +15,7 @@
 #include "gui/zgui_frame.h"
 #include "gui/zgui_text.h"
 #include "gui_driver.h"
+#include "object/animation.h"
 
 namespace {
 
@@ -191,4 +194,79 @@ TEST_F(WidgetTest, AHiddenFrameHidesItsChildren)
   frame->set_flags(ZEPHGUI_FLAG_HIDDEN);
   driver.tick();
   EXPECT_EQ(widgets_drawn(recorder.last_frame), std::vector<std::string>());
+}
+
+namespace {
+
+BITMAP* picture()
+{
+  BITMAP* b = create_bitmap_ex(32, 8, 8);
+  clear_to_color(b, makeacol32(255, 255, 255, 255));
+  return b;
+}
+
+// A still per state, and "LOOP": two frames looping a frame a tick.
+DATAFILE* button_pictures()
+{
+  DATAFILE* dat = dfedit_load_datafile(nullptr, 0, nullptr);
+  for (const char* name : {"NORMAL", "HIGH", "PRESSED"})
+    dat = dfedit_insert_object(dat, nullptr, name, DAT_BITMAP, picture(), 0);
+  DATAFILE* frames = dfedit_load_datafile(nullptr, 0, nullptr);
+  for (const char* name : {"F0", "F1"})
+    frames = dfedit_insert_object(frames, nullptr, name, DAT_BITMAP, picture(), 0);
+  DATAFILE* loop = nullptr;
+  dat = dfedit_insert_object(dat, &loop, "LOOP", DAT_FILE, frames, 0);
+  dfedit_set_property(loop, DAT_ID('T', 'Y', 'P', 'E'), "3");
+  dfedit_set_property(loop, DAT_ID('S', 'P', 'E', 'D'), "1");
+  return dat;
+}
+
+struct DATAFILE_DELETER {
+  void operator()(DATAFILE* d) const { unload_datafile(d); }
+};
+
+}  // namespace
+
+// An animated button draws its state's animation over its rectangle, in white
+// at its alpha, the caption on top, and steps its animations every tick.
+TEST_F(WidgetTest, AnAnimatedButtonDrawsItsStatesAnimation)
+{
+  std::unique_ptr<DATAFILE, DATAFILE_DELETER> dat(button_pictures());
+  ANIMATION normal(dat.get(), "NORMAL", 0, 0, 8, 8);
+  ANIMATION high(dat.get(), "HIGH", 0, 0, 8, 8);
+  ANIMATION pressed(dat.get(), "PRESSED", 0, 0, 8, 8);
+  ANIMATION* anims[3] = {&normal, &high, &pressed};
+  ZEPHGUI_BUTTON* button = new ZEPHGUI_BUTTON(150, 150, 100, 30, 0, anims);
+  button->set_text("Play");
+  button->set_alpha(0.5f);
+  zgui_control->add_object(button);
+
+  auto drawn = [this]() {
+    driver.tick();
+    std::vector<std::string> out;
+    for (const std::string& line : describe_records(recorder.last_frame))
+      if (line.rfind("quad 'MOUSE", 0) != 0 && line.rfind("clip", 0) != 0 && line != "frame")
+        out.push_back(line);
+    return out;
+  };
+  const std::vector<std::string> lines = drawn();
+  ASSERT_GE(lines.size(), 4u);
+  EXPECT_EQ(std::vector<std::string>(lines.begin(), lines.begin() + 3),
+            std::vector<std::string>({"color 1.00 1.00 1.00 0.50", "quad 'NORMAL' 150,150 100x30",
+                                      "color 0.55 0.39 0.04 0.50"}));
+  EXPECT_EQ(lines[3].rfind("text 'Play'", 0), 0u) << lines[3];
+  driver.move(200, 165);
+  EXPECT_EQ(drawn()[1], "quad 'HIGH' 150,150 100x30");
+  driver.press(200, 165);
+  EXPECT_EQ(drawn()[1], "quad 'PRESSED' 150,150 100x30");
+  driver.release();
+  delete button;
+
+  ANIMATION loop(dat.get(), "LOOP", 0, 0, 8, 8);
+  ANIMATION* looping[3] = {&loop, &loop, &loop};
+  zgui_control->add_object(new ZEPHGUI_BUTTON(10, 10, 50, 20, 0, looping));
+  const int32_t before = loop.get_frame();
+  driver.tick();
+  EXPECT_NE(loop.get_frame(), before);
+  delete zgui_control->get_top_dialog()->get_children()->last()->get_data();
 }
