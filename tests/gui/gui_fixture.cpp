@@ -113,3 +113,21 @@ void GUI_HEADLESS_TEST::left(bool down)
     input.buttons &= ~1;
   mouse(down ? MOUSE_FLAG_LEFT_DOWN : MOUSE_FLAG_LEFT_UP);
 }
+
+void GUI_GL_TEST::SetUp()
+{
+  GFX_GL_TEST::SetUp();
+  copy_test_data(dir.path());
+  std::snprintf(data_dir, sizeof data_dir, "%s", dir.path().c_str());
+  zgui_control = new ZEPHGUI_CONTROL;
+  zgui_control->init(screen_width, screen_height);
+}
+
+void GUI_GL_TEST::TearDown()
+{
+  ZEPHGUI_CONTROL* gui = zgui_control;
+  zgui_control = nullptr;
+  delete gui;
+  std::snprintf(data_dir, sizeof data_dir, "./");
+  GFX_GL_TEST::TearDown();
+}

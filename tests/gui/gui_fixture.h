@@ -67,3 +67,12 @@ class GUI_HEADLESS_TEST : public GFX_QUICK_START_TEST {
   void SetUp() override;
   void TearDown() override;
 };
+
+// The GUI toolkit on a real (software) GL window: the system base's graphics
+// as GFX_GL_TEST has them, the generated data set in the test's own folder
+// and an initialised, inactive control with nothing loaded.
+class GUI_GL_TEST : public GFX_GL_TEST {
+ protected:
+  void SetUp() override;
+  void TearDown() override;
+};

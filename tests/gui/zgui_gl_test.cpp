@@ -2,37 +2,16 @@
 
 #include <GL/gl.h>
 
-#include <cstdio>
 
 #include "base/gfx_control.h"
 #include "base/system.h"
 #include "gui/zgui_control.h"
 #include "gui/zgui_draw.h"
-#include "support/gfx_fixture.h"
-#include "support/test_data.h"
+#include "gui_fixture.h"
 
 namespace {
 
-// The menu's graphics set on a real (software) GL window.
-class GuiGlTest : public GFX_GL_TEST {
- protected:
-  void SetUp() override
-  {
-    GFX_GL_TEST::SetUp();
-    copy_test_data(dir.path());
-    std::snprintf(data_dir, sizeof data_dir, "%s", dir.path().c_str());
-    zgui_control = new ZEPHGUI_CONTROL;
-    zgui_control->init(screen_width, screen_height);
-  }
-  void TearDown() override
-  {
-    ZEPHGUI_CONTROL* gui = zgui_control;
-    zgui_control = nullptr;
-    delete gui;
-    std::snprintf(data_dir, sizeof data_dir, "./");
-    GFX_GL_TEST::TearDown();
-  }
-};
+class GuiGlTest : public GUI_GL_TEST {};
 
 }  // namespace
 
