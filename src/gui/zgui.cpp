@@ -88,40 +88,55 @@ void ZEPHGUI::move(int32_t dx, int32_t dy, bool with_children)
       c->move(dx, dy, true);
 }
 
-void ZEPHGUI::handle_events()
+void ZEPHGUI::drain_events(const std::function<bool(EVENT&)>& handle)
 {
-  // Handled is set before anything runs, so a nested update of this object
-  // (a callback running a modal loop) skips the event; the next one is asked
-  // for only afterwards, because the nested drain may have removed some.
   while (EVENT* e = events->get_next()) {
     e->handled = 1;
-    switch (e->type) {
+    const bool call = handle(*e);
+    if (call && callback)
+      callback(e);
+    events->remove(e);
+  }
+}
+
+void ZEPHGUI::hover_enter()
+{
+  set_flags(ZEPHGUI_FLAG_HOVER);
+  state = ZEPHGUI_STATE_HIGHLIGHT;
+  if (zgui_control)
+    zgui_control->set_hover(this);
+}
+
+void ZEPHGUI::hover_leave()
+{
+  clear_flags(ZEPHGUI_FLAG_HOVER);
+  state = ZEPHGUI_STATE_NORMAL;
+  if (zgui_control)
+    zgui_control->clear_hover(this);
+}
+
+void ZEPHGUI::handle_events()
+{
+  drain_events([this](EVENT& e) {
+    switch (e.type) {
       case ZEPHGUI_EV_ENTER:
-        set_flags(ZEPHGUI_FLAG_HOVER);
-        state = ZEPHGUI_STATE_HIGHLIGHT;
-        if (zgui_control)
-          zgui_control->set_hover(this);
+        hover_enter();
         break;
       case ZEPHGUI_EV_LEAVE:
-        clear_flags(ZEPHGUI_FLAG_HOVER);
-        state = ZEPHGUI_STATE_NORMAL;
-        if (zgui_control)
-          zgui_control->clear_hover(this);
+        hover_leave();
         break;
       case ZEPHGUI_EV_KEY_CHAR:
       case ZEPHGUI_EV_KEY_UP:
-        forward_to_children(*e);
+        forward_to_children(e);
         break;
       case ZEPHGUI_EV_RESULT:
-        result = e->data[0];
+        result = e.data[0];
         break;
       default:
         break;
     }
-    if (callback)
-      callback(e);
-    events->remove(e);
-  }
+    return true;
+  });
 }
 
 void ZEPHGUI::post_event(const EVENT& event) { events->add(event); }

@@ -1,5 +1,6 @@
 #pragma once
 #include <cstdint>
+#include <functional>
 #include <vector>
 
 #include "base/list.h"
@@ -199,6 +200,15 @@ class ZEPHGUI {
   // The children as they are now, for walks during which callbacks may change
   // the list.
   std::vector<ZEPHGUI*> children_snapshot() const;
+  // Drains the queue as every handler must, since a callback may run a nested
+  // loop that updates this object again: each event is marked handled before
+  // anything runs, and the next one is asked for only afterwards. `handle`
+  // acts on the event and says whether the callback sees it.
+  void drain_events(const std::function<bool(EVENT&)>& handle);
+  // The base's enter and leave: HOVER, state 1 or 0, the control's hover
+  // object.
+  void hover_enter();
+  void hover_leave();
 
   int32_t type;
   ZEPHGUI* parent;
