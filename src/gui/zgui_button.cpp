@@ -79,21 +79,16 @@ void ZEPHGUI_BUTTON::report()
 
 void ZEPHGUI_BUTTON::handle_events()
 {
-  while (EVENT* e = events->get_next()) {
-    e->handled = 1;
-    switch (e->type) {
+  drain_events([this](EVENT& e) {
+    switch (e.type) {
       case ZEPHGUI_EV_ENTER:
-        set_flags(ZEPHGUI_FLAG_HOVER);
-        state = pressed ? ZEPHGUI_STATE_PRESSED : ZEPHGUI_STATE_HIGHLIGHT;
-        if (zgui_control)
-          zgui_control->set_hover(this);
+        hover_enter();
+        if (pressed)
+          state = ZEPHGUI_STATE_PRESSED;
         zgui_play_sound(zgui_sound_enter);
         break;
       case ZEPHGUI_EV_LEAVE:
-        clear_flags(ZEPHGUI_FLAG_HOVER);
-        state = ZEPHGUI_STATE_NORMAL;
-        if (zgui_control)
-          zgui_control->clear_hover(this);
+        hover_leave();
         zgui_play_sound(zgui_sound_leave);
         break;
       case ZEPHGUI_EV_LBUTTON_DOWN:
@@ -114,7 +109,7 @@ void ZEPHGUI_BUTTON::handle_events()
         pressed = 0;
         break;
       case ZEPHGUI_EV_KEY_CHAR:
-        if (shortcut != 0 && e->data[2] == shortcut) {
+        if (shortcut != 0 && e.data[2] == shortcut) {
           state = ZEPHGUI_STATE_PRESSED;
           set_flags(ZEPHGUI_FLAG_CHANGED);
           report();
@@ -123,14 +118,12 @@ void ZEPHGUI_BUTTON::handle_events()
       case ZEPHGUI_EV_KEY_UP:
         // The key-down already acted: an owner polling CHANGED must see one
         // action per key.
-        if (shortcut != 0 && e->data[2] == shortcut)
+        if (shortcut != 0 && e.data[2] == shortcut)
           state = is_hovered() ? ZEPHGUI_STATE_HIGHLIGHT : ZEPHGUI_STATE_NORMAL;
         break;
       default:
         break;
     }
-    if (callback && is_hovered())
-      callback(e);
-    events->remove(e);
-  }
+    return is_hovered();
+  });
 }

@@ -42,20 +42,17 @@ void ZEPHGUI_CHECKBOX::draw()
 
 void ZEPHGUI_CHECKBOX::handle_events()
 {
-  while (EVENT* e = events->get_next()) {
-    e->handled = 1;
-    switch (e->type) {
+  drain_events([this](EVENT& e) {
+    switch (e.type) {
       case ZEPHGUI_EV_ENTER:
+        // The look follows HOVER alone: the state is left as it is.
         set_flags(ZEPHGUI_FLAG_HOVER);
         if (zgui_control)
           zgui_control->set_hover(this);
         zgui_play_sound(zgui_sound_enter);
         break;
       case ZEPHGUI_EV_LEAVE:
-        clear_flags(ZEPHGUI_FLAG_HOVER);
-        if (zgui_control)
-          zgui_control->clear_hover(this);
-        state = ZEPHGUI_STATE_NORMAL;
+        hover_leave();
         zgui_play_sound(zgui_sound_leave);
         break;
       case ZEPHGUI_EV_LBUTTON_DOWN:
@@ -72,8 +69,6 @@ void ZEPHGUI_CHECKBOX::handle_events()
       default:
         break;
     }
-    if (callback)
-      callback(e);
-    events->remove(e);
-  }
+    return true;
+  });
 }

@@ -199,9 +199,8 @@ void ZEPHGUI_INPUT::draw()
 
 void ZEPHGUI_INPUT::handle_events()
 {
-  while (EVENT* e = events->get_next()) {
-    e->handled = 1;
-    switch (e->type) {
+  drain_events([this](EVENT& e) {
+    switch (e.type) {
       case ZEPHGUI_EV_ENTER:
         set_flags(ZEPHGUI_FLAG_HOVER);
         if (zgui_control)
@@ -219,7 +218,7 @@ void ZEPHGUI_INPUT::handle_events()
           if (zgui_control)
             zgui_control->set_focus(this);
           zgui_play_sound(zgui_sound_click);
-          place_caret(e->data[0]);
+          place_caret(e.data[0]);
           pressed = 1;
         }
         break;
@@ -228,7 +227,7 @@ void ZEPHGUI_INPUT::handle_events()
         break;
       case ZEPHGUI_EV_WHEEL: {
         const int64_t len = length();
-        int64_t first = int64_t(first_visible) - e->data[0];
+        int64_t first = int64_t(first_visible) - e.data[0];
         if (first > len - 1)
           first = len - 1;
         if (first < 0)
@@ -239,8 +238,8 @@ void ZEPHGUI_INPUT::handle_events()
       case ZEPHGUI_EV_KEY_CHAR:
         if (has_focus()) {
           zgui_play_sound(zgui_sound_typing);
-          insert_char(int8_t(e->data[0]));
-          edit_key(e->data[2]);
+          insert_char(int8_t(e.data[0]));
+          edit_key(e.data[2]);
           set_flags(ZEPHGUI_FLAG_CHANGED);
           compute_window();
         }
@@ -248,8 +247,6 @@ void ZEPHGUI_INPUT::handle_events()
       default:
         break;
     }
-    if (callback)
-      callback(e);
-    events->remove(e);
-  }
+    return true;
+  });
 }

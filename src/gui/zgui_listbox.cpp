@@ -161,64 +161,52 @@ void ZEPHGUI_LISTBOX::select_at(int32_t px, int32_t py)
 
 void ZEPHGUI_LISTBOX::handle_events()
 {
-  while (EVENT* e = events->get_next()) {
-    e->handled = 1;
-    bool call = true;
-    switch (e->type) {
+  drain_events([this](EVENT& e) {
+    switch (e.type) {
       case ZEPHGUI_EV_ENTER:
-        set_flags(ZEPHGUI_FLAG_HOVER);
-        state = ZEPHGUI_STATE_HIGHLIGHT;
-        if (zgui_control)
-          zgui_control->set_hover(this);
+        hover_enter();
         break;
       case ZEPHGUI_EV_LEAVE:
-        clear_flags(ZEPHGUI_FLAG_HOVER);
-        state = ZEPHGUI_STATE_NORMAL;
-        if (zgui_control)
-          zgui_control->clear_hover(this);
+        hover_leave();
         break;
       case ZEPHGUI_EV_LBUTTON_DOWN:
-        if (is_hovered()) {
-          state = ZEPHGUI_STATE_PRESSED;
-          zgui_play_sound(zgui_sound_click);
-          select_at(e->data[0], e->data[1]);
-          pressed = 1;
-        } else {
-          call = false;
-        }
+        if (!is_hovered())
+          return false;
+        state = ZEPHGUI_STATE_PRESSED;
+        zgui_play_sound(zgui_sound_click);
+        select_at(e.data[0], e.data[1]);
+        pressed = 1;
         break;
       case ZEPHGUI_EV_LBUTTON_UP:
         // A release away from the list, after a press on it, is on no row.
-        e->data[4] = -1;
+        e.data[4] = -1;
         if (is_hovered()) {
           state = ZEPHGUI_STATE_HIGHLIGHT;
-          e->data[4] = selected;
+          e.data[4] = selected;
         }
-        if (pressed)
-          pressed = 0;
-        else
-          call = false;
+        // Only a release that ends a press on the list.
+        if (!pressed)
+          return false;
+        pressed = 0;
         break;
       case ZEPHGUI_EV_LBUTTON_DBLCLK:
-        if (!is_hovered() || selected < 0) {
-          call = false;
-        } else {
-          select_at(e->data[0], e->data[1]);
-          e->data[4] = selected;
-        }
+        if (!is_hovered() || selected < 0)
+          return false;
+        select_at(e.data[0], e.data[1]);
+        e.data[4] = selected;
         break;
       case ZEPHGUI_EV_MOUSE_MOVE:
         if (pressed)
-          select_at(e->data[0], e->data[1]);
+          select_at(e.data[0], e.data[1]);
         break;
       case ZEPHGUI_EV_WHEEL:
-        scrollbar->set_value(scrollbar->get_value() + (e->data[0] > 0 ? -1 : 1));
+        scrollbar->set_value(scrollbar->get_value() + (e.data[0] > 0 ? -1 : 1));
         break;
       case ZEPHGUI_EV_DRAG:
         auto_scroll_direction = 0;
-        if (e->data[3] < y)
+        if (e.data[3] < y)
           auto_scroll_direction = -1;
-        if (e->data[3] > y + h)
+        if (e.data[3] > y + h)
           auto_scroll_direction = 1;
         dragging = 1;
         break;
@@ -228,8 +216,6 @@ void ZEPHGUI_LISTBOX::handle_events()
       default:
         break;
     }
-    if (call && callback)
-      callback(e);
-    events->remove(e);
-  }
+    return true;
+  });
 }

@@ -95,26 +95,19 @@ void ZEPHGUI_TOPMENU::open_at(int32_t px, int32_t py)
 
 void ZEPHGUI_TOPMENU::handle_events()
 {
-  while (EVENT* e = events->get_next()) {
-    e->handled = 1;
-    switch (e->type) {
+  drain_events([this](EVENT& e) {
+    switch (e.type) {
       case ZEPHGUI_EV_ENTER:
-        set_flags(ZEPHGUI_FLAG_HOVER);
-        state = ZEPHGUI_STATE_HIGHLIGHT;
-        if (zgui_control)
-          zgui_control->set_hover(this);
+        hover_enter();
         break;
       case ZEPHGUI_EV_LEAVE:
-        clear_flags(ZEPHGUI_FLAG_HOVER);
-        state = ZEPHGUI_STATE_NORMAL;
-        if (zgui_control)
-          zgui_control->clear_hover(this);
+        hover_leave();
         break;
       case ZEPHGUI_EV_LBUTTON_DOWN:
         if (is_hovered()) {
           state = ZEPHGUI_STATE_PRESSED;
           zgui_play_sound(zgui_sound_click);
-          open_at(e->data[0], e->data[1]);
+          open_at(e.data[0], e.data[1]);
           pressed = 1;
         } else {
           selected = -1;
@@ -123,10 +116,8 @@ void ZEPHGUI_TOPMENU::handle_events()
       default:
         break;
     }
-    if (callback)
-      callback(e);
-    events->remove(e);
-  }
+    return true;
+  });
 }
 
 ZEPHGUI_MENU::ZEPHGUI_MENU(int32_t x_, int32_t y_, ZEPHGUI_MENU_ITEM* items_, ZEPHGUI_TOPMENU* top_menu_,
@@ -225,22 +216,16 @@ void ZEPHGUI_MENU::choose(int32_t row, int32_t py)
 
 void ZEPHGUI_MENU::handle_events()
 {
-  while (EVENT* e = events->get_next()) {
-    e->handled = 1;
-    const int32_t px = e->data[0];
-    const int32_t py = e->data[1];
-    switch (e->type) {
+  drain_events([this](EVENT& e) {
+    const int32_t px = e.data[0];
+    const int32_t py = e.data[1];
+    switch (e.type) {
       case ZEPHGUI_EV_ENTER:
-        set_flags(ZEPHGUI_FLAG_HOVER);
-        state = ZEPHGUI_STATE_HIGHLIGHT;
-        if (zgui_control)
-          zgui_control->set_hover(this);
+        hover_enter();
         break;
+      // The selection stays when the pointer leaves.
       case ZEPHGUI_EV_LEAVE:
-        clear_flags(ZEPHGUI_FLAG_HOVER);
-        state = ZEPHGUI_STATE_NORMAL;
-        if (zgui_control)
-          zgui_control->clear_hover(this);
+        hover_leave();
         break;
       case ZEPHGUI_EV_MOUSE_MOVE:
         select_at(px, py, false);
@@ -269,8 +254,6 @@ void ZEPHGUI_MENU::handle_events()
       default:
         break;
     }
-    if (callback)
-      callback(e);
-    events->remove(e);
-  }
+    return true;
+  });
 }

@@ -91,44 +91,45 @@ void ZEPHGUI_SCROLLBAR::draw()
 
 void ZEPHGUI_SCROLLBAR::handle_events()
 {
-  while (EVENT* e = events->get_next()) {
-    e->handled = 1;
-    switch (e->type) {
+  drain_events([this](EVENT& e) {
+    switch (e.type) {
+      // The bar shows no tooltip of its own: the knob does.
       case ZEPHGUI_EV_ENTER:
         set_flags(ZEPHGUI_FLAG_HOVER);
         break;
       case ZEPHGUI_EV_LEAVE:
         clear_flags(ZEPHGUI_FLAG_HOVER);
         break;
-      case ZEPHGUI_EV_LBUTTON_DOWN: {
-        if (!is_hovered())
-          break;
-        // A press beside the knob, never on it.
-        int32_t pointer = 0, knob_start = 0, knob_end = 0;
-        if (orientation == ZEPHGUI_HORIZONTAL) {
-          pointer = e->data[0];
-          knob_start = knob->get_x();
-          knob_end = knob->get_right();
-        } else if (orientation == ZEPHGUI_VERTICAL) {
-          pointer = e->data[1];
-          knob_start = knob->get_y();
-          knob_end = knob->get_bottom();
-        } else {
-          break;
-        }
-        if (pointer > knob_end)
-          knob->set_percent(int32_t(knob->get_percent() + PAGE_PERCENT));
-        else if (pointer < knob_start)
-          knob->set_percent(int32_t(knob->get_percent() - PAGE_PERCENT));
+      case ZEPHGUI_EV_LBUTTON_DOWN:
+        if (is_hovered())
+          page(e.data[0], e.data[1]);
         break;
-      }
       default:
         break;
     }
-    if (callback)
-      callback(e);
-    events->remove(e);
+    return true;
+  });
+}
+
+void ZEPHGUI_SCROLLBAR::page(int32_t px, int32_t py)
+{
+  // A press beside the knob, never on it.
+  int32_t pointer = 0, knob_start = 0, knob_end = 0;
+  if (orientation == ZEPHGUI_HORIZONTAL) {
+    pointer = px;
+    knob_start = knob->get_x();
+    knob_end = knob->get_right();
+  } else if (orientation == ZEPHGUI_VERTICAL) {
+    pointer = py;
+    knob_start = knob->get_y();
+    knob_end = knob->get_bottom();
+  } else {
+    return;
   }
+  if (pointer > knob_end)
+    knob->set_percent(int32_t(knob->get_percent() + PAGE_PERCENT));
+  else if (pointer < knob_start)
+    knob->set_percent(int32_t(knob->get_percent() - PAGE_PERCENT));
 }
 
 ZEPHGUI_SCROLLBUTTON::ZEPHGUI_SCROLLBUTTON(int32_t x_, int32_t y_, int32_t orientation_, int32_t track_length_)
@@ -206,20 +207,13 @@ void ZEPHGUI_SCROLLBUTTON::drag(int32_t delta, int32_t pointer, int32_t bar_star
 
 void ZEPHGUI_SCROLLBUTTON::handle_events()
 {
-  while (EVENT* e = events->get_next()) {
-    e->handled = 1;
-    switch (e->type) {
+  drain_events([this](EVENT& e) {
+    switch (e.type) {
       case ZEPHGUI_EV_ENTER:
-        set_flags(ZEPHGUI_FLAG_HOVER);
-        state = ZEPHGUI_STATE_HIGHLIGHT;
-        if (zgui_control)
-          zgui_control->set_hover(this);
+        hover_enter();
         break;
       case ZEPHGUI_EV_LEAVE:
-        clear_flags(ZEPHGUI_FLAG_HOVER);
-        state = ZEPHGUI_STATE_NORMAL;
-        if (zgui_control)
-          zgui_control->clear_hover(this);
+        hover_leave();
         break;
       case ZEPHGUI_EV_LBUTTON_DOWN:
         if (is_hovered()) {
@@ -236,9 +230,9 @@ void ZEPHGUI_SCROLLBUTTON::handle_events()
       case ZEPHGUI_EV_DRAG:
         if (parent) {
           if (orientation == ZEPHGUI_HORIZONTAL)
-            drag(e->data[0], e->data[2], parent->get_x(), parent->get_right());
+            drag(e.data[0], e.data[2], parent->get_x(), parent->get_right());
           else
-            drag(e->data[1], e->data[3], parent->get_y(), parent->get_bottom());
+            drag(e.data[1], e.data[3], parent->get_y(), parent->get_bottom());
         }
         dragging = 1;
         state = ZEPHGUI_STATE_PRESSED;
@@ -252,8 +246,6 @@ void ZEPHGUI_SCROLLBUTTON::handle_events()
       default:
         break;
     }
-    if (callback)
-      callback(e);
-    events->remove(e);
-  }
+    return true;
+  });
 }

@@ -40,6 +40,8 @@ class ZEPHGUI_SCROLLBAR : public ZEPHGUI {
 
  private:
   void place_knob();
+  // Moves the knob 10 percent of the track toward a press beside it.
+  void page(int32_t px, int32_t py);
 
   int32_t value;
   int32_t max;
