@@ -58,6 +58,14 @@ ZEPHGUI_LISTBOX::ZEPHGUI_LISTBOX(int32_t x_, int32_t y_, int32_t w_, int32_t h_,
   add_child(scrollbar);
 }
 
+void ZEPHGUI_LISTBOX::keep_selection_within(int32_t n)
+{
+  if (selected > n - 1)
+    selected = n - 1;
+  if (selected < -1)
+    selected = -1;
+}
+
 void ZEPHGUI_LISTBOX::set_selected(int32_t row)
 {
   selected = row;
@@ -76,11 +84,7 @@ void ZEPHGUI_LISTBOX::update()
     auto_scroll_timer = AUTO_SCROLL_TICKS;
   }
 
-  const int32_t n = item_count(getter);
-  if (selected > n - 1)
-    selected = n - 1;
-  if (selected < -1)
-    selected = -1;
+  keep_selection_within(item_count(getter));
 
   handle_events();
   update_children();
@@ -120,10 +124,7 @@ void ZEPHGUI_LISTBOX::draw_items()
     gfx_control->set_clip(x + MARGIN, y + MARGIN, x + w - 6, y + h - 6);
 
   count = item_count(getter);
-  if (selected > count - 1)
-    selected = count - 1;
-  if (selected < -1)
-    selected = -1;
+  keep_selection_within(count);
 
   const int32_t rows = h / fh;
   if (first_visible > count - rows + 1)

@@ -51,6 +51,9 @@ class ZEPHGUI_LISTBOX : public ZEPHGUI {
   static int32_t row_height();
 
  protected:
+  // -1..n - 1.
+  void keep_selection_within(int32_t n);
+
   ZEPHGUI_LIST_GETTER getter;
   int32_t selected;
   int32_t count;
