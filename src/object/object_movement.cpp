@@ -1,3 +1,4 @@
+#include <algorithm>
 #include <cmath>
 #include <vector>
 
@@ -129,6 +130,9 @@ void GAME_OBJECT_INTERN::collide_with_objects(PHYSICS_STATE& s, LIST<int>& way, 
   // A behaviour's answer may move the other object out of the cell being
   // walked; the walk goes over a copy.
   std::vector<GAME_OBJECT*> others;
+  // An object in several cells of the way is met once: twice would swap two
+  // ships' velocities back, or hand out an item's ammunition twice.
+  std::vector<GAME_OBJECT*> met;
   for (LIST_NODE<int>* n = way.first(); n; n = n->next) {
     uint32_t entry = uint32_t(n->get_data());
     LIST<GAME_OBJECT>* in_cell =
@@ -137,12 +141,18 @@ void GAME_OBJECT_INTERN::collide_with_objects(PHYSICS_STATE& s, LIST<int>& way, 
     for (LIST_NODE<GAME_OBJECT>* o = in_cell->first(); o; o = o->next)
       others.push_back(o->get_data());
     for (GAME_OBJECT* other : others) {
-      if (other == this || !(other->get_flags() & OBJF_OBJECTS) || !behaviour->wants_collision(other))
+      // Once removal is asked for (a shot that hit, an item taken) the object
+      // neither hits nor is hit again.
+      if (is_removed())
+        return;
+      if (other == this || other->is_removed() || !(other->get_flags() & OBJF_OBJECTS) ||
+          std::find(met.begin(), met.end(), other) != met.end() || !behaviour->wants_collision(other))
         continue;
       bool boxes = state.ix < other->get_right() && other->get_x() < get_right() && state.iy < other->get_bottom() &&
                    other->get_y() < get_bottom();
       if (!boxes || circles_overlap(other) <= 0)
         continue;
+      met.push_back(other);
       uint32_t undo = behaviour->object_collision(3, other, role != AUTH);
       if (undo == 0)
         continue;
