@@ -8,6 +8,7 @@
 #include "base/system.h"
 #include "object/class_handler.h"
 #include "object/game_object.h"
+#include "object/obj_handler.h"
 #include "object/script.h"
 #include "support/test_data.h"
 #include "tiles/briskel.h"
@@ -187,6 +188,53 @@ std::vector<std::string> REAL_OBJECTS::take_plays()
   std::vector<std::string> fresh(all.begin() + long(std::min(plays_seen, all.size())), all.end());
   plays_seen = all.size();
   return fresh;
+}
+
+GAME_OBJECT* REAL_OBJECTS::server_ship(int x, int y, float angle)
+{
+  GAME_OBJECT* o = server->create_object(four_cc('S', 'F', '0', '1'), AUTH, x, y, 0, -1);
+  EXPECT_NE(o, nullptr);
+  if (!o)
+    return nullptr;
+  o->add_flags(OBJF_PLAYER);
+  o->set_angle(angle);
+  o->reset();
+  return o;
+}
+
+GAME_OBJECT* REAL_OBJECTS::announce(GAME_OBJECT* object)
+{
+  uint8_t buffer[REPLICATION_BUFFER_SIZE];
+  int32_t length = 0;
+  EXPECT_EQ(server->make_replication(buffer, &length, object), object);
+  EXPECT_TRUE(client->replicate(buffer, length));
+  return client->get_object_by_id(object->get_id());
+}
+
+bool REAL_OBJECTS::carry_events(GAME_OBJECT* from, GAME_OBJECT* to)
+{
+  uint8_t buf[600];
+  uint16_t len = 0;
+  if (!from->net_event_makepacket(buf, &len, 507))
+    return false;
+  to->net_event_receive(buf, len);
+  return true;
+}
+
+std::vector<GAME_OBJECT*> REAL_OBJECTS::objects_of(OBJ_HANDLER& handler, uint32_t class_id)
+{
+  std::vector<GAME_OBJECT*> out;
+  for (LIST_NODE<GAME_OBJECT>* n = handler.first_object_node(0); n; n = n->next)
+    if (n->get_data()->get_class()->get_id() == class_id)
+      out.push_back(n->get_data());
+  return out;
+}
+
+void REAL_OBJECTS::own_locally(GAME_OBJECT* copy)
+{
+  copy->set_owner(&client_link.player);
+  client_link.player.view_x = copy->get_x();
+  client_link.player.view_y = copy->get_y();
 }
 
 std::vector<GFX_RECORD> DRAW_LOG::quads() const

@@ -114,6 +114,19 @@ class REAL_OBJECTS : protected OBJECT_WORLD {
   // ("play tick.wav 255 sfx 255"), after the control's merged plays went out.
   std::vector<std::string> take_plays();
 
+  // A player's ship ("SF01") on the server's map 0, at full hit points, as
+  // the server spawns one.
+  GAME_OBJECT* server_ship(int x, int y, float angle = 0);
+  // The client's copy of a server object, from its replication record.
+  GAME_OBJECT* announce(GAME_OBJECT* object);
+  // Hands the object's queued events to the other copy; false when none
+  // were queued.
+  static bool carry_events(GAME_OBJECT* from, GAME_OBJECT* to);
+  // The objects of a class on map 0 of the handler, newest first.
+  static std::vector<GAME_OBJECT*> objects_of(OBJ_HANDLER& handler, uint32_t class_id);
+  // Makes the copy this client's own ship, with the view on it.
+  void own_locally(GAME_OBJECT* copy);
+
   FAKE_SOUND_LAYER sound_layer;
 
  private:
