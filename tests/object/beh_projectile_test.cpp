@@ -39,11 +39,18 @@ class BehProjectiles : public OBJECT_SYSTEM_TEST {
     shot_of(o)->launch(ship, weapons_of(ship)->get_slot(slot));
     return o;
   }
-  // A shot placed by hand, flying at (vx, vy).
+  // A shot placed by hand, flying at (vx, vy); launched by its creator (for
+  // 2 damage) when it has one, else harmless.
   GAME_OBJECT* shot_at(uint32_t id, int x, int y, float vx, float vy, GAME_OBJECT* creator)
   {
     GAME_OBJECT* o = server->create_object(id, AUTH, x, y, 0, -1);
     EXPECT_NE(o, nullptr);
+    WEAPON_SLOT slot;
+    slot.damage = 2;
+    slot.lifetime = 200;
+    shot_of(o)->launch(creator, &slot);
+    o->set_x(float(x));
+    o->set_y(float(y));
     o->set_vx(vx);
     o->set_vy(vy);
     o->set_creator(creator);
@@ -221,6 +228,26 @@ TEST_F(BehProjectiles, ShotsHitMinesAndParasitesButNotOtherBullets)
       EXPECT_EQ(server_link.destroyed[0].second, bullet);
     }
   }
+}
+
+TEST_F(BehProjectiles, AShotHitsOneTargetAndATargetIsDestroyedOnce)
+{
+  // One bullet over two ships at once: the first it meets takes the damage.
+  GAME_OBJECT* shooter = server_ship(1500, 1500);
+  GAME_OBJECT* a = server_ship(300, 300);
+  GAME_OBJECT* b = server_ship(300, 300);
+  shot_at(BULT, 312, 312, 1, 0, shooter);
+  server->update();
+  EXPECT_EQ(a->get_hit_points() + b->get_hit_points(), 40 - 2);
+
+  // Two bullets into one mine in the same tick: it is destroyed once.
+  GAME_OBJECT* mine = shot_at(MINE, 800, 300, 0, 0, nullptr);
+  shot_at(BULT, 795, 300, 5, 0, shooter);
+  shot_at(BULT, 812, 300, -5, 0, shooter);
+  server_link.destroyed.clear();
+  server->update();
+  EXPECT_TRUE(mine->is_removed());
+  EXPECT_EQ(server_link.destroyed.size(), 1u);
 }
 
 TEST_F(BehProjectiles, ShotsFadeOverTheirLastTicks)
