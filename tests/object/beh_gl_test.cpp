@@ -8,6 +8,9 @@
 #include "dfedit/dfedit.h"
 #include "object/animation.h"
 #include "object/particle_system.h"
+#include "object/game_object.h"
+#include "object/obj_handler.h"
+#include "object_fixture.h"
 #include "support/gfx_fixture.h"
 
 namespace {
@@ -67,6 +70,18 @@ TEST_F(BehGl, AnAnimationDrawsItsFrameStretched)
     EXPECT_EQ(lit_pixels(read_rgb(300, 340, 64, 32)), 0);
   }
   unload_datafile(dat);
+}
+
+using BehGlObjects = OBJECT_SYSTEM_GL_TEST;
+
+TEST_F(BehGlObjects, AShipDrawsItsBankFrameOnScreen)
+{
+  GAME_OBJECT* ship = server_ship(200, 150, 30);
+  server->draw(0, 0, 800, 600, 0, 0, 0, false);
+  const int w = ship->get_scaled_width(), h = ship->get_scaled_height();
+  // The fighter covers a good part of its box; nothing shows outside it.
+  EXPECT_GT(lit_pixels(read_rgb(200, 150, w, h)), w * h / 5);
+  EXPECT_EQ(lit_pixels(read_rgb(400, 300, 100, 100)), 0);
 }
 
 }  // namespace
