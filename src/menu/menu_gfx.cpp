@@ -11,6 +11,7 @@
 #include "base/texture_sliced.h"
 #include "menu/menu_fade.h"
 #include "menu/menu_state.h"
+#include "object/animation.h"
 
 MENU_STATE menu_state;
 
@@ -76,6 +77,7 @@ void menu_load_gfx()
   if (!menu_state.datafile)
     fatal_error("can't find '%s'", path);
 
+  menu_state.menubut = new ANIMATION(menu_state.datafile, "MENUBUT", 0, 0, 0, 0);
   menu_state.sphere_in = texture_of("SPHERE_IN", &menu_state.opacity_in);
   menu_state.sphere_out = texture_of("SPHERE_OUT", &menu_state.opacity_out);
   colour_of("LINE_START_COLOR", menu_state.line_start);
@@ -105,6 +107,7 @@ void menu_release_gfx()
     MENU_clear_fade_widgets();
     delete menu_state.fade_list;
   }
+  delete menu_state.menubut;
   if (gfx_control) {
     for (TEXTURE* t : {menu_state.sphere_in, menu_state.sphere_out, menu_state.gback})
       if (t)

@@ -11,20 +11,16 @@
 
 LIST<SERVER_ENTRY> menu_serverlist;
 
-namespace {
-
-void clear_serverlist()
+void menu_clear_serverlist()
 {
   for (LIST_NODE<SERVER_ENTRY>* n = menu_serverlist.first(); n; n = n->next)
     delete n->get_data();
   menu_serverlist.clear();
 }
 
-}  // namespace
-
 bool menu_getserverlist(bool, bool)
 {
-  clear_serverlist();
+  menu_clear_serverlist();
   SERVER_ENTRY* row = new (std::nothrow) SERVER_ENTRY{};
   if (!row || !menu_serverlist.append(row))
     fatal_error("menu_getserverlist: out of memory");

@@ -19,6 +19,8 @@ struct SERVER_ENTRY {
 // Owns its rows, which stay until the next search; lives for the program's run.
 extern LIST<SERVER_ENTRY> menu_serverlist;
 
+// Frees every row.
+void menu_clear_serverlist();
 // Rebuilds the server list (blocking); false when the master server's
 // connection failed outright. An empty result is one row named "no servers
 // found" with an empty text.

@@ -3,6 +3,7 @@
 
 #include "base/list.h"
 
+class ANIMATION;
 struct DATAFILE;
 class GLUquadric;
 class TEXTURE;
@@ -25,6 +26,8 @@ struct MENU_COLOR {
 // The menu's module data, valid from the start to the end of MENU_Init.
 struct MENU_STATE {
   DATAFILE* datafile = nullptr;  // "gfx/menugfx.vrn", owned
+  // Every menu button's look in all three states; owned.
+  ANIMATION* menubut = nullptr;
   TEXTURE* sphere_in = nullptr;  // made through the graphics control
   TEXTURE* sphere_out = nullptr;
   TEXTURE* gback = nullptr;

@@ -3,7 +3,10 @@
 #include <memory>
 #include <vector>
 
+#include "gui/zgui_button.h"
+#include "gui/zgui_text.h"
 #include "menu/menu_fade.h"
+#include "menu/menu_form.h"
 #include "menu/menu_state.h"
 #include "menu_fixture.h"
 
@@ -38,10 +41,11 @@ class MenuFadeTest : public MENU_HEADLESS_TEST {
 // first completes and traces from the next, while the first fades.
 TEST_F(MenuFadeTest, ButtonsTraceOneAfterAnotherWhileLabelsFade)
 {
-  SHAPE* b1 = add(ZEPHGUI_TYPE_BUTTON, 150, 194, 160, 30);
-  SHAPE* b2 = add(ZEPHGUI_TYPE_BUTTON, 450, 194, 160, 30);
-  SHAPE* label = add(ZEPHGUI_TYPE_TEXT, 202, 184, 240, 17);
-  for (SHAPE* w : {b1, b2, label})
+  std::unique_ptr<ZEPHGUI> form(menu_new_form());
+  ZEPHGUI* b1 = menu_add_button(form.get(), "One", 150, 194, 0, 1);
+  ZEPHGUI* b2 = menu_add_button(form.get(), "Two", 450, 194, 0, 2);
+  ZEPHGUI* label = menu_add_label(form.get(), "Label", 202, 184, 240);
+  for (ZEPHGUI* w : {b1, b2, label})
     EXPECT_EQ(w->get_alpha(), 0.0f);
   EXPECT_EQ(menu_state.current, nullptr);
 

@@ -4,7 +4,11 @@
 #include <sys/stat.h>
 
 #include "dfedit/dfedit.h"
+#include "game/game_settings.h"
+#include "gui/zgui_button.h"
+#include "menu/menu.h"
 #include "menu/menu_lists.h"
+#include "menu/menu_servers.h"
 #include "menu/menu_state.h"
 #include "support/gfx_fixture.h"
 
@@ -12,7 +16,50 @@ void MENU_HEADLESS_TEST::TearDown()
 {
   menu_release_gfx();
   menu_clear_maplist();
+  menu_clear_serverlist();
   GUI_HEADLESS_TEST::TearDown();
+}
+
+void MENU_DRIVER_TEST::SetUp()
+{
+  MENU_HEADLESS_TEST::SetUp();
+  saved_settings = game_settings;
+}
+
+void MENU_DRIVER_TEST::TearDown()
+{
+  driver.finish();
+  game_settings = saved_settings;
+  MENU_HEADLESS_TEST::TearDown();
+}
+
+int32_t MENU_DRIVER_TEST::run_menu(GUI_DRIVER::ACTION action)
+{
+  driver.expect_loop(std::move(action));
+  int32_t choice = -2;
+  MENU_Init(&choice);
+  return choice;
+}
+
+std::string shown_form(GUI_DRIVER& d)
+{
+  const std::vector<GUI_DRIVER::BUTTON_INFO> buttons = d.buttons();
+  if (buttons.empty())
+    return "";
+  const std::string first = buttons.front().caption;
+  return first == "Singleplayer" ? "main"
+         : first == "Start Game" ? "multiplayer"
+         : first == "Refresh"    ? "join"
+         : first == "Back"       ? "host"
+         : first == "Ok"         ? "setup"
+                                 : "?" + first;
+}
+
+void fill(GUI_DRIVER& d, ZEPHGUI* field, const std::string& text)
+{
+  d.click(field->get_x() + 4, field->get_y() + field->get_h() / 2);
+  d.key(KEY_PGDN);
+  d.type(text);
 }
 
 void write_menu_file(const MENU_FILE& spec)

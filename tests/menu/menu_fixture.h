@@ -3,7 +3,9 @@
 #include <utility>
 #include <vector>
 
+#include "game/game_settings.h"
 #include "gui/zgui.h"
+#include "gui_driver.h"
 #include "gui_fixture.h"
 
 // The menu without a display: the headless GUI (GUI_HEADLESS_TEST) in a
@@ -15,6 +17,29 @@ class MENU_HEADLESS_TEST : public GUI_HEADLESS_TEST {
  protected:
   void TearDown() override;
 };
+
+// The menu played by GUI_DRIVER: the forms' loops are blocking loops, which
+// an action set up with driver.expect_loop plays through. The session
+// settings start as the program's defaults in every test.
+class MENU_DRIVER_TEST : public MENU_HEADLESS_TEST {
+ protected:
+  void SetUp() override;
+  void TearDown() override;
+
+  // MENU_Init, played by the action; the choice it hands back.
+  int32_t run_menu(GUI_DRIVER::ACTION action);
+
+  GUI_DRIVER driver{input, recorder};
+
+ private:
+  GAME_SETTINGS saved_settings{};
+};
+
+// Which form is on screen, by its buttons: "main", "multiplayer", "join",
+// "host", "setup", or "" when there is none.
+std::string shown_form(GUI_DRIVER& d);
+// Gives the field the focus with a click, empties it (Page Down) and types.
+void fill(GUI_DRIVER& d, ZEPHGUI* field, const std::string& text);
 
 // A menu datafile as a hand-edited data directory might hold it, written
 // over "gfx/menugfx.vrn": every bitmap 8 by 8, a one-glyph font, and only the

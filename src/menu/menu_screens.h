@@ -1,0 +1,29 @@
+#pragma once
+#include <cstdint>
+
+// The menu's forms. Each builds its form, runs it until a button closes it
+// (or the program quits), writes *choice, stores what the player entered
+// into the session settings when its accepting button closed it, and
+// deletes the form.
+
+// Singleplayer, Multiplayer, Editor, Options, Credits, Quit.
+void MENU_main_screen(int32_t* choice);
+// Start Game, Join Game, Player Setup, Cancel.
+void MENU_multiplayer_screen(int32_t* choice);
+// The target address and the server browser's list; Connect stores the
+// target, with ":14200" when it names no port.
+void MENU_join_screen(int32_t* choice);
+// Game name, password, port, player limit, rate limit, map, advertising;
+// Start stores them.
+void MENU_start_server_screen(int32_t* choice);
+// Player name and connection speed; Ok stores them.
+void MENU_player_setup_screen(int32_t* choice);
+
+// The chain of forms from the main form on; the last form's result.
+int32_t menu_screen_chain();
+
+// A number as the forms read it: blanks skipped, an optional sign, then the
+// digits up to the first other character (saturating at the ends of int32).
+// *digits (when given) tells whether there was at least one digit; without
+// one the value is 0.
+int32_t menu_parse_int(const char* text, bool* digits = nullptr);

@@ -1,0 +1,377 @@
+#include <gtest/gtest.h>
+
+#include <allegro.h>
+
+#include <cstring>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "base/gfx_control.h"
+#include "base/system.h"
+#include "game/game_settings.h"
+#include "gui/zgui_checkbox.h"
+#include "gui/zgui_control.h"
+#include "gui/zgui_input.h"
+#include "gui/zgui_listbox.h"
+#include "menu/menu.h"
+#include "menu/menu_screens.h"
+#include "menu/menu_servers.h"
+#include "menu/menu_state.h"
+#include "menu_fixture.h"
+#include "support/temp_dir.h"
+
+namespace {
+
+using MenuScreensTest = MENU_DRIVER_TEST;
+
+struct KEY {
+  int scancode;
+  int c;
+  const char* then;  // the form shown afterwards
+};
+const KEY M{KEY_M, 'm', nullptr}, S{KEY_S, 's', nullptr}, J{KEY_J, 'j', nullptr}, P{KEY_P, 'p', nullptr},
+    E{KEY_E, 'e', nullptr}, O{KEY_O, 'o', nullptr}, C{KEY_C, 'c', nullptr}, Q{KEY_Q, 'q', nullptr},
+    ESC{KEY_ESC, 27, nullptr}, ENTER{KEY_ENTER, 13, nullptr};
+
+KEY to(KEY k, const char* form)
+{
+  k.then = form;
+  return k;
+}
+
+// A button's key, and the tick in which its form takes the result: the next
+// form is up after it.
+void press(GUI_DRIVER& d, const KEY& k)
+{
+  d.key(k.scancode, k.c);
+  d.tick();
+}
+
+struct CHAIN_CASE {
+  const char* what;
+  const char* name;  // the player name
+  std::vector<KEY> keys;
+  int32_t choice;
+};
+
+// Keys through the chain of forms: the forms each key leads to, and what
+// the menu hands back.
+TEST_F(MenuScreensTest, KeysLeadThroughTheChainOfForms)
+{
+  const CHAIN_CASE cases[] = {
+      {"a default name asks for the player first",
+       "Default",
+       {to(M, "setup"), to(ESC, "main"), to(M, "setup"), to(ENTER, "multiplayer"), to(P, "setup"),
+        to(ESC, "multiplayer"), to(ESC, "main"), to(S, "main"), to(O, "main"), to(C, "main"), E},
+       MENU_EDITOR},
+      {"backs and cancels",
+       "Pilot",
+       {to(M, "multiplayer"), to(S, "host"), to(ESC, "multiplayer"), to(J, "join"), to(ESC, "multiplayer"),
+        to(P, "setup"), to(ENTER, "multiplayer"), to(ESC, "main"), Q},
+       MENU_QUIT},
+      {"host", "Pilot", {to(M, "multiplayer"), to(S, "host"), ENTER}, MENU_HOST_START},
+      {"join", "Pilot", {to(M, "multiplayer"), to(J, "join"), ENTER}, MENU_CONNECT},
+  };
+  for (const CHAIN_CASE& c : cases) {
+    SCOPED_TRACE(c.what);
+    std::snprintf(game_settings.player_name, sizeof game_settings.player_name, "%s", c.name);
+    std::vector<std::string> shown, expected;
+    for (const KEY& k : c.keys)
+      if (k.then)
+        expected.push_back(k.then);
+    const int32_t choice = run_menu([&](GUI_DRIVER& d) {
+      EXPECT_EQ(shown_form(d), "main");
+      for (const KEY& k : c.keys) {
+        press(d, k);
+        if (k.then)
+          shown.push_back(shown_form(d));
+      }
+    });
+    EXPECT_EQ(choice, c.choice);
+    EXPECT_EQ(shown, expected);
+    driver.finish();
+  }
+}
+
+// The quit flag ends whichever form is up, and with it the menu.
+TEST_F(MenuScreensTest, QuittingInAnyFormGivesNone)
+{
+  const struct {
+    const char* form;
+    std::vector<KEY> keys;
+  } cases[] = {
+      {"main", {}},
+      {"setup", {M}},
+      {"multiplayer", {M, ENTER}},
+      {"host", {M, ENTER, S}},
+      {"join", {M, ENTER, J}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.form);
+    std::snprintf(game_settings.player_name, sizeof game_settings.player_name, "Default");
+    std::string shown;
+    const int32_t choice = run_menu([&](GUI_DRIVER& d) {
+      for (const KEY& k : c.keys)
+        press(d, k);
+      shown = shown_form(d);
+      quit_flag = 1;
+      d.tick();
+    });
+    EXPECT_EQ(shown, c.form);
+    EXPECT_EQ(choice, MENU_NONE);
+    driver.finish();
+  }
+}
+
+// The menu's own state is set up and released around the chain; the GUI is
+// left inactive for whatever comes next.
+TEST_F(MenuScreensTest, TheMenuSetsItsModeAndReleasesWhatItLoaded)
+{
+  const int32_t textures = gfx_control->get_texture_list()->get_count();
+  const int32_t choice = run_menu([](GUI_DRIVER& d) {
+    EXPECT_EQ(screen_width, 800);
+    EXPECT_EQ(screen_height, 600);
+    EXPECT_NE(menu_state.datafile, nullptr);
+    d.key(KEY_Q, 'q');
+  });
+  EXPECT_EQ(choice, MENU_QUIT);
+  EXPECT_EQ(menu_state.datafile, nullptr);
+  EXPECT_FALSE(zgui_control->is_active());
+  EXPECT_EQ(zgui_control->get_top_dialog()->get_children()->get_count(), 0);
+  EXPECT_LE(gfx_control->get_texture_list()->get_count(), textures);
+}
+
+// The buttons' images are optional: without them the forms work all the same.
+TEST_F(MenuScreensTest, FormsWorkWithoutTheButtonImages)
+{
+  write_menu_file({"MENUBUT", {}, {}, {}, {}});
+  const int32_t choice = run_menu([](GUI_DRIVER& d) {
+    EXPECT_EQ(shown_form(d), "main");
+    press(d, Q);
+  });
+  EXPECT_EQ(choice, MENU_QUIT);
+  EXPECT_TRUE(console_has("! WARNING: ANIMATION: 'MENUBUT' not found"));
+}
+
+// --- Write-backs, one form at a time.
+
+class MenuFormTest : public MENU_DRIVER_TEST {
+ protected:
+  void SetUp() override
+  {
+    MENU_DRIVER_TEST::SetUp();
+    menu_load_gfx();
+  }
+  // Runs one screen, played by the action.
+  int32_t run_screen(void (*screen)(int32_t*), GUI_DRIVER::ACTION action)
+  {
+    driver.expect_loop(std::move(action));
+    int32_t choice = -2;
+    screen(&choice);
+    driver.finish();
+    return choice;
+  }
+  static ZEPHGUI_INPUT* input(GUI_DRIVER& d, size_t i) { return d.inputs().at(i); }
+};
+
+TEST_F(MenuFormTest, ConnectStoresTheTargetWithTheDefaultPortWhenItNamesNone)
+{
+  const struct {
+    const char* typed;
+    const char* stored;
+  } cases[] = {{"1.2.3.4", "1.2.3.4:14200"}, {"h:99", "h:99"}, {"", ":14200"}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.typed);
+    std::snprintf(game_settings.target, sizeof game_settings.target, "old:1");
+    game_settings.game_port = 30000;  // not what Connect appends
+    const int32_t choice = run_screen(MENU_join_screen, [&](GUI_DRIVER& d) {
+      // The target field has the focus from the start.
+      EXPECT_STREQ(input(d, 0)->get_text(), "old:1");
+      d.key(KEY_PGDN);
+      d.type(c.typed);
+      d.key(KEY_ENTER, 13);
+    });
+    EXPECT_EQ(choice, MENU_CONNECT);
+    EXPECT_STREQ(game_settings.target, c.stored);
+  }
+  // Back stores nothing.
+  const int32_t choice = run_screen(MENU_join_screen, [](GUI_DRIVER& d) {
+    d.type("elsewhere");
+    d.key(KEY_ESC, 27);
+  });
+  EXPECT_EQ(choice, MENU_JOIN_BACK);
+  EXPECT_STREQ(game_settings.target, ":14200");
+}
+
+// Picking a server that answered puts its address into the target field;
+// a row that stands for no server leaves it; no row brings back the stored
+// target. Refresh searches again.
+TEST_F(MenuFormTest, TheServerListFillsTheTarget)
+{
+  const struct {
+    const char* name;
+    uint8_t max_players;
+    const char* text;
+  } rows[] = {{"Arena", 8, "10.0.0.5:14200"}, {"silent", 0, "10.0.0.6:14200"}};
+  for (const auto& r : rows) {
+    SERVER_ENTRY* e = new SERVER_ENTRY{};
+    std::snprintf(e->info.server_name, sizeof e->info.server_name, "%s", r.name);
+    e->info.max_players = r.max_players;
+    std::snprintf(e->text, sizeof e->text, "%s", r.text);
+    menu_serverlist.append(e);
+  }
+  std::snprintf(game_settings.target, sizeof game_settings.target, "stored:7");
+  const int32_t choice = run_screen(MENU_join_screen, [](GUI_DRIVER& d) {
+    ZEPHGUI_LISTBOX* list = d.lists().at(0);
+    EXPECT_EQ(GUI_DRIVER::list_rows(list), (std::vector<std::string>{"Arena", "silent"}));
+    EXPECT_EQ(list->get_selected(), -1);
+    d.click_list_row(list, 0);
+    EXPECT_STREQ(input(d, 0)->get_text(), "10.0.0.5:14200");
+    d.click_list_row(list, 1);
+    EXPECT_STREQ(input(d, 0)->get_text(), "10.0.0.5:14200");
+    d.click(list->get_x() + 5, list->get_bottom() - 5);  // below the rows
+    EXPECT_STREQ(input(d, 0)->get_text(), "stored:7");
+    d.key(KEY_F5);
+    EXPECT_EQ(GUI_DRIVER::list_rows(list), (std::vector<std::string>{"no servers found"}));
+    d.key(KEY_ESC, 27);
+  });
+  EXPECT_EQ(choice, MENU_JOIN_BACK);
+}
+
+struct HOST_CASE {
+  const char* port;
+  uint32_t stored_port;
+  const char* players;
+  uint8_t stored_players;
+  const char* password;
+  const char* stored_password;
+};
+
+// Start stores the host form's fields; a port that is no port keeps the one
+// stored, with a warning.
+TEST_F(MenuFormTest, StartStoresTheHostFormWithPortsInRange)
+{
+  const HOST_CASE cases[] = {
+      {"abc", 14200, "300", 44, "0123456789AB", "012345678"},
+      {"0", 14200, "8", 8, "", ""},
+      {"70000", 14200, "-1", 255, "pw", "pw"},
+      {" 14300x", 14300, "16", 16, "123456789", "123456789"},
+  };
+  for (const HOST_CASE& c : cases) {
+    SCOPED_TRACE(c.port);
+    game_settings.game_port = 14200;
+    game_settings.advertise = 1;
+    const std::string long_name(40, 'n');
+    const int32_t choice = run_screen(MENU_start_server_screen, [&](GUI_DRIVER& d) {
+      // Game name, password, port, players, rate.
+      EXPECT_STREQ(input(d, 2)->get_text(), "14200");
+      fill(d, input(d, 0), long_name);
+      fill(d, input(d, 1), c.password);
+      fill(d, input(d, 2), c.port);
+      fill(d, input(d, 3), c.players);
+      fill(d, input(d, 4), "-5");
+      d.click(442, 424);  // the advertising box, checked before
+      d.key(KEY_ENTER, 13);
+    });
+    EXPECT_EQ(choice, MENU_HOST_START);
+    EXPECT_EQ(game_settings.game_port, c.stored_port);
+    EXPECT_EQ(game_settings.max_players, c.stored_players);
+    EXPECT_STREQ(game_settings.password, c.stored_password);
+    EXPECT_EQ(std::string(game_settings.server_name), std::string(31, 'n'));
+    EXPECT_EQ(int32_t(game_settings.max_rate), -5);
+    EXPECT_EQ(game_settings.advertise, 0);
+    if (c.stored_port == 14200) {
+      EXPECT_TRUE(console_has(std::string("! WARNING: menu: '") + c.port + "' is no port (1..65535), sv_port stays 14200"));
+    }
+  }
+}
+
+// The stored map is selected when the list holds it; otherwise the list's
+// first row is, and an empty list leaves the stored map alone.
+TEST_F(MenuFormTest, TheMapListPreselectsTheStoredMap)
+{
+  const struct {
+    std::vector<std::string> files;
+    const char* stored;
+    int32_t selected;
+    const char* after;
+  } cases[] = {
+      {{"b.vrm", "A.vrm", "c.vrm"}, "c.vrm", 2, "c.vrm"},
+      {{"b.vrm", "A.vrm"}, "gone.vrm", 0, "A.vrm"},
+      {{}, "gone.vrm", -1, "gone.vrm"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.stored);
+    std::filesystem::remove_all("maps");
+    std::filesystem::create_directories("maps");
+    for (const std::string& f : c.files)
+      write_file("maps/" + f, "level");
+    std::snprintf(game_settings.level_file, sizeof game_settings.level_file, "%s", c.stored);
+    const int32_t choice = run_screen(MENU_start_server_screen, [&](GUI_DRIVER& d) {
+      d.tick();
+      EXPECT_EQ(d.lists().at(0)->get_selected(), c.selected);
+      d.key(KEY_ENTER, 13);
+    });
+    EXPECT_EQ(choice, MENU_HOST_START);
+    EXPECT_STREQ(game_settings.level_file, c.after);
+  }
+}
+
+// Ok stores the name (31 of the 32 characters the field takes) and the
+// speed row as the server's netspeed, 1 (LAN) to 4 (MODEM).
+TEST_F(MenuFormTest, OkStoresTheNameAndTheSpeedRow)
+{
+  game_settings.netspeed = 4;
+  int32_t choice = run_screen(MENU_player_setup_screen, [](GUI_DRIVER& d) {
+    ZEPHGUI_LISTBOX* speeds = d.lists().at(0);
+    d.tick();
+    EXPECT_EQ(speeds->get_selected(), 3) << "MODEM";
+    d.key(KEY_PGDN);  // the name field has the focus
+    d.type(std::string(40, 'p'));
+    EXPECT_EQ(std::strlen(input(d, 0)->get_text()), 32u);
+    d.click_list_row(speeds, 1);
+    d.key(KEY_ENTER, 13);
+  });
+  EXPECT_EQ(choice, MENU_SETUP_OK);
+  EXPECT_EQ(std::string(game_settings.player_name), std::string(31, 'p'));
+  EXPECT_EQ(game_settings.netspeed, 2);
+
+  // No row selected keeps the speed; Back keeps everything.
+  choice = run_screen(MENU_player_setup_screen, [](GUI_DRIVER& d) {
+    ZEPHGUI_LISTBOX* speeds = d.lists().at(0);
+    d.click(speeds->get_x() + 5, speeds->get_bottom() - 5);
+    EXPECT_EQ(speeds->get_selected(), -1);
+    d.key(KEY_ENTER, 13);
+  });
+  EXPECT_EQ(choice, MENU_SETUP_OK);
+  EXPECT_EQ(game_settings.netspeed, 2);
+  choice = run_screen(MENU_player_setup_screen, [](GUI_DRIVER& d) {
+    d.type("x");
+    d.click_list_row(d.lists().at(0), 0);
+    d.key(KEY_ESC, 27);
+  });
+  EXPECT_EQ(choice, MENU_SETUP_BACK);
+  EXPECT_EQ(std::string(game_settings.player_name), std::string(31, 'p'));
+  EXPECT_EQ(game_settings.netspeed, 2);
+}
+
+TEST(MenuNumbers, FormsReadNumbersLikeTheConsole)
+{
+  const struct {
+    const char* text;
+    int32_t value;
+    bool digits;
+  } cases[] = {
+      {"42", 42, true},       {"  -7x", -7, true},         {"+5", 5, true},     {"abc", 0, false},
+      {"", 0, false},         {"-", 0, false},             {"12 34", 12, true}, {"99999999999", INT32_MAX, true},
+      {"-99999999999", INT32_MIN, true},
+  };
+  for (const auto& c : cases) {
+    bool digits = !c.digits;
+    EXPECT_EQ(menu_parse_int(c.text, &digits), c.value) << c.text;
+    EXPECT_EQ(digits, c.digits) << c.text;
+  }
+}
+
+}  // namespace
