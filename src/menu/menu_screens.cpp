@@ -26,7 +26,13 @@ namespace {
 // holds: the default game port.
 constexpr int32_t JOIN_DEFAULT_PORT = 14200;
 
-void store_text(char* field, size_t size, const char* text) { std::snprintf(field, size, "%s", text); }
+// At most size - 1 characters of the text, terminated.
+void store_text(char* field, size_t size, const char* text)
+{
+  const size_t n = strnlen(text, size - 1);
+  std::memcpy(field, text, n);
+  field[n] = 0;
+}
 
 }  // namespace
 
@@ -49,7 +55,7 @@ int32_t menu_parse_int(const char* text, bool* digits)
   return int32_t(value > INT32_MAX ? INT32_MAX : value < INT32_MIN ? INT32_MIN : value);
 }
 
-void MENU_main_screen(int32_t* choice)
+ZEPHGUI* menu_build_main_form()
 {
   ZEPHGUI* form = menu_new_form();
   menu_add_button(form, "Singleplayer", 150, 194, KEY_S, 0);
@@ -58,6 +64,12 @@ void MENU_main_screen(int32_t* choice)
   menu_add_button(form, "Options", 525, 332, KEY_O, 0);
   menu_add_button(form, "Credits", 150, 481, KEY_C, 0);
   menu_add_button(form, "Quit", 450, 481, KEY_Q, MENU_QUIT);
+  return form;
+}
+
+void MENU_main_screen(int32_t* choice)
+{
+  ZEPHGUI* form = menu_build_main_form();
   *choice = menu_run(form);
   delete form;
 }
@@ -108,10 +120,11 @@ void MENU_join_screen(int32_t* choice)
 
   if (*choice == MENU_CONNECT) {
     const char* text = target->get_text();
+    char with_port[ZEPHGUI_INPUT::TEXT_SIZE + 16];
     if (std::strchr(text, ':'))
       store_text(game_settings.target, sizeof game_settings.target, text);
-    else
-      std::snprintf(game_settings.target, sizeof game_settings.target, "%s:%d", text, int(JOIN_DEFAULT_PORT));
+    else if (std::snprintf(with_port, sizeof with_port, "%s:%d", text, int(JOIN_DEFAULT_PORT)) > 0)
+      store_text(game_settings.target, sizeof game_settings.target, with_port);
   }
   delete form;
 }

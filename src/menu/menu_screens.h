@@ -6,8 +6,13 @@
 // into the session settings when its accepting button closed it, and
 // deletes the form.
 
+class ZEPHGUI;
+
 // Singleplayer, Multiplayer, Editor, Options, Credits, Quit.
 void MENU_main_screen(int32_t* choice);
+// The main form as MENU_main_screen shows it, not yet run (its widgets
+// registered for the fade-in); the caller deletes it.
+ZEPHGUI* menu_build_main_form();
 // Start Game, Join Game, Player Setup, Cancel.
 void MENU_multiplayer_screen(int32_t* choice);
 // The target address and the server browser's list; Connect stores the
