@@ -53,9 +53,18 @@ void use_sprite_outline(OBJECT_CLASS* record, const SPRITE_RESOURCE* sprite)
 GAME_OBJECT* create_effect(const GAME_OBJECT* near, uint32_t class_id, int32_t x, int32_t y)
 {
   OBJ_HANDLER* handler = near ? near->get_handler() : nullptr;
-  if (!handler || !class_handler || !class_handler->find_class(class_id))
+  if (!handler || near->get_map() < 0 || !class_handler || !class_handler->find_class(class_id))
     return nullptr;
   return handler->create_object(class_id, AUTH, x, y, near->get_map(), -1);
+}
+
+uint32_t rebound(GAME_OBJECT* object, uint32_t bits, float factor)
+{
+  if (bits & 0x1)
+    object->set_vx(object->get_vx() * factor);
+  if (bits & 0x2)
+    object->set_vy(object->get_vy() * factor);
+  return bits;
 }
 
 void play_flat(DYN_SAMPLE* sample)

@@ -42,11 +42,15 @@ DYN_SAMPLE* class_sample(const char* file);
 // Gives the class the sprite's corner points and bounding circle.
 void use_sprite_outline(OBJECT_CLASS* record, const SPRITE_RESOURCE* sprite);
 
-// A client-side effect (explosion, exhaust): an object of the class made with
-// role AUTH on near's handler and map. Null, without a log line, when the
-// class didn't register (that was logged once at start-up) or the object
-// can't be made.
+// A client-side effect (an explosion): an object of the class made with role
+// AUTH on near's handler and map. Null, without a log line, when the class
+// didn't register (that was logged once at start-up), near is on no map (an
+// effect there would never run, nor go) or the object can't be made.
 GAME_OBJECT* create_effect(const GAME_OBJECT* near, uint32_t class_id, int32_t x, int32_t y);
+
+// After a wall or object hit: the velocity of each hit axis (0x1 x, 0x2 y)
+// times factor; answers the bits, so the movement takes those axes back.
+uint32_t rebound(GAME_OBJECT* object, uint32_t bits, float factor);
 
 // A sound at full volume wherever the listener is, merged within the tick.
 void play_flat(DYN_SAMPLE* sample);

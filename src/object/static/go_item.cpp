@@ -78,14 +78,7 @@ void GO_ITEM::draw(int32_t x, int32_t y, float angle, float scale)
     t->draw_rotated_scaled(x, y, angle, scale);
 }
 
-uint32_t GO_ITEM::map_collision(uint32_t bits)
-{
-  if (bits & 0x1)
-    owner->set_vx(owner->get_vx() * -0.55f);
-  if (bits & 0x2)
-    owner->set_vy(owner->get_vy() * -0.55f);
-  return bits;
-}
+uint32_t GO_ITEM::map_collision(uint32_t bits) { return rebound(owner, bits, -0.55f); }
 
 bool GO_ITEM::wants_collision(GAME_OBJECT* other) { return in_group(other, ids::SHIP); }
 

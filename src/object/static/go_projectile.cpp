@@ -152,11 +152,7 @@ uint32_t GO_PROJECTILE::map_collision(uint32_t bits)
     }
     return 0;
   }
-  if (bits & 0x1)
-    owner->set_vx(-owner->get_vx());
-  if (bits & 0x2)
-    owner->set_vy(-owner->get_vy());
-  return bits;
+  return rebound(owner, bits, -1.0f);
 }
 
 bool GO_PROJECTILE::wants_collision(GAME_OBJECT* other) { return other && other->test_flags(OBJF_HITTABLE); }

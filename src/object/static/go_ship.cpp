@@ -107,7 +107,12 @@ void GO_SHIP::make_drive()
     limit.log(LOG_LEVEL_WARNING, "GO_SHIP: no class 'SDRV', the ship flies without its exhaust");
     return;
   }
-  drive = create_effect(owner, ids::SDRV, owner->get_center_x(), owner->get_center_y());
+  // A copy is made on no map and placed afterwards; its drive joins the map
+  // when the ship first moves it (and goes with the ship if it never does).
+  OBJ_HANDLER* handler = owner->get_handler();
+  if (!handler)
+    return;
+  drive = handler->create_object(ids::SDRV, AUTH, owner->get_center_x(), owner->get_center_y(), owner->get_map(), -1);
   if (!drive)
     fatal_error("GO_SHIP::Init(): out of memory");
   if (GO_SHIP_DRIVE* d = dynamic_cast<GO_SHIP_DRIVE*>(behaviour_of(drive)))
@@ -257,14 +262,7 @@ void GO_SHIP::draw(int32_t x, int32_t y, float angle, float scale)
   draw_debug_lines(owner, x, y);
 }
 
-uint32_t GO_SHIP::map_collision(uint32_t bits)
-{
-  if (bits & 0x1)
-    owner->set_vx(owner->get_vx() * -0.55f);
-  if (bits & 0x2)
-    owner->set_vy(owner->get_vy() * -0.55f);
-  return bits;
-}
+uint32_t GO_SHIP::map_collision(uint32_t bits) { return rebound(owner, bits, -0.55f); }
 
 bool GO_SHIP::wants_collision(GAME_OBJECT* other) { return in_group(other, ids::SHIP); }
 
@@ -281,7 +279,7 @@ uint32_t GO_SHIP::object_collision(uint32_t bits, GAME_OBJECT* other, bool not_a
     other->set_vy(vy);
     return bits;
   }
-  return map_collision(bits);
+  return rebound(owner, bits, -0.55f);
 }
 
 void GO_SHIP::take_damage(GAME_OBJECT* attacker, int32_t damage)
