@@ -131,8 +131,8 @@ BITMAP* draw_ship(const SHIP_MODEL& m, double roll_degrees)
     const double fall = std::clamp(1.0 + depth / 30.0, 0.45, 1.15);
     COLOUR c = scaled(f.base, (0.35 + 0.8 * lambert) * fall);
     const V3 half = unit({light.x, light.y, light.z + 1});
-    const double spec = std::pow(std::max(0.0, dot(n, half)), 24) * f.gloss;
-    c = mix(c, palette::white, std::clamp(spec, 0.0, 0.8));
+    const double shine = std::pow(std::max(0.0, dot(n, half)), 24) * f.gloss;
+    c = mix(c, palette::white, std::clamp(shine, 0.0, 0.8));
     placed.push_back({poly, depth, c});
   }
   std::stable_sort(placed.begin(), placed.end(), [](const PLACED& a, const PLACED& b) { return a.depth < b.depth; });
