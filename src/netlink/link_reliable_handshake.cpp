@@ -32,8 +32,33 @@ int count_unverified(STATE* ls)
   return n;
 }
 
+// The length of an address text's host: what comes before its last ':'. A
+// text without one (a Local Host port) is a host of its own.
+size_t host_length(const char* address)
+{
+  const char* colon = std::strrchr(address, ':');
+  return colon ? size_t(colon - address) : std::strlen(address);
+}
+
+bool same_host(const char* a, const char* b)
+{
+  size_t n = host_length(a);
+  return n == host_length(b) && std::strncmp(a, b, n) == 0;
+}
+
+int count_unverified_from(STATE* ls, const char* sender)
+{
+  int n = 0;
+  for (PENDING* p = ls->pending->next; p; p = p->next)
+    n += !p->verified && same_host(p->requester, sender) ? 1 : 0;
+  return n;
+}
+
 void send_reply(STATE* ls, const char* requester, PENDING* p)
 {
+  if (p->replies >= MAX_REPLIES)
+    return;  // read and ignored: the entry expires and a real requester asks afresh
+  p->replies++;
   if (link_set_target(ls->channel, requester) != 0)
     return;
   uint8_t reply[REPLY_SIZE];
@@ -55,7 +80,7 @@ void handle_request(STATE* ls, int driver_id, const char* sender, uint32_t stamp
   }
   // Unverified requesters cost a channel each; a spoofed flood must not take
   // every one the listener can give.
-  if (count_unverified(ls) >= MAX_UNVERIFIED)
+  if (count_unverified(ls) >= MAX_UNVERIFIED || count_unverified_from(ls, sender) >= MAX_UNVERIFIED_PER_HOST)
     return;
   LINK_DRIVER* d = link_driver_by_id(driver_id);
   STATE* s = nullptr;

@@ -17,6 +17,11 @@ enum {
   REPLY_SIZE = 136,
   READS_PER_POLL = 10,
   MAX_UNVERIFIED = 32,
+  // A spoofed request draws a reply at someone else; these bound what one
+  // listener sends a victim: replies per entry (the first and three repeats,
+  // enough for a requester on a lossy line) and unverified entries per host.
+  MAX_REPLIES = 4,
+  MAX_UNVERIFIED_PER_HOST = 4,
   UNVERIFIED_LIFETIME = 5000,  // ms
   LINGER_TIME = 2000,          // ms
   BUFFER_SIZE = 65536,
@@ -45,6 +50,7 @@ struct PENDING {
   uint32_t stamp;
   STATE* state;
   bool verified;  // heard from the requester's own address on the new channel
+  int32_t replies;
   uint32_t created;
 };
 

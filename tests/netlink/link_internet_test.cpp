@@ -3,6 +3,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <ctime>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -11,49 +12,12 @@
 #include "platform/net_socket.h"
 
 namespace {
-const uint32_t LOOPBACK = 0x7F000001;
 
 int port_of(const char* text)
 {
   const char* colon = std::strrchr(text, ':');
   return colon ? std::atoi(colon + 1) : -1;
 }
-
-// A plain UDP socket on a loopback address, for putting exact bytes on the
-// wire and reading what the layer sends.
-class RAW_SOCKET {
- public:
-  explicit RAW_SOCKET(uint32_t ip = LOOPBACK)
-  {
-    fd = net_udp_socket();
-    net_set_nonblocking(fd);
-    NET_ADDRESS a = {ip, 0};
-    ok = net_bind(fd, a) == 0 && net_local_address(fd, &local) == 0;
-  }
-  ~RAW_SOCKET() { net_close(fd); }
-  void send(int port, const std::vector<uint8_t>& d) { net_send_to(fd, d.data(), int(d.size()), {LOOPBACK, uint16_t(port)}); }
-  // Waits a bounded while for one datagram; empty when none came.
-  std::vector<uint8_t> receive(NET_ADDRESS* from = nullptr)
-  {
-    std::vector<uint8_t> buf(70000);
-    for (int i = 0; i < 400; i++) {
-      bool would_block = false;
-      NET_ADDRESS f;
-      int n = net_receive_from(fd, buf.data(), int(buf.size()), &f, &would_block);
-      if (n > 0 || (n == 0 && !would_block)) {
-        if (from)
-          *from = f;
-        buf.resize(size_t(n));
-        return buf;
-      }
-      platform_sleep_ms(5);
-    }
-    return {};
-  }
-  int fd;
-  bool ok;
-  NET_ADDRESS local = {0, 0};
-};
 
 class Internet : public LINK_FIXTURE {
  protected:
@@ -281,6 +245,87 @@ TEST_F(Internet, ConnectingSideOnTheWire)
   EXPECT_EQ(std::string(link_get_peer(client)), "127.0.0.1" + text);
   for (int i = 0; i < 3; i++)
     EXPECT_EQ(channel.receive(), (std::vector<uint8_t>{0x17, 0x20})) << i;
+}
+
+std::vector<uint8_t> connect_request(uint32_t stamp)
+{
+  return {'c', 'o', 'n', 'n', 'e', 'c', 't', 0, uint8_t(stamp >> 24), uint8_t(stamp >> 16), uint8_t(stamp >> 8),
+          uint8_t(stamp)};
+}
+
+// A listener on the Internet driver that the tests feed spoofable requests.
+class ConnectReplies : public Internet {
+ protected:
+  void SetUp() override
+  {
+    Internet::SetUp();
+    server = link_open_conn(LINK_DRIVER_WINSOCK_WIN, nullptr);
+    ASSERT_NE(server, nullptr);
+    ASSERT_EQ(link_listen(server), 0);
+    port = port_of(link_get_local_address(link_reliable_channel(server)));
+  }
+  // Reads every request waiting (each accept reads a bounded number).
+  void accept_waiting()
+  {
+    for (int i = 0; i < 20 && link_query(link_reliable_channel(server)); i++)
+      EXPECT_EQ(link_accept(server), nullptr);
+  }
+  // The connect replies a socket has, and the ports they name.
+  int replies(RAW_SOCKET& s, std::set<std::string>* named = nullptr)
+  {
+    int n = 0;
+    for (const std::vector<uint8_t>& d : s.receive_waiting()) {
+      EXPECT_EQ(d.size(), 136u);
+      n++;
+      if (named && d.size() == 136)
+        named->insert(reinterpret_cast<const char*>(d.data()) + 8);
+    }
+    return n;
+  }
+  LINK_CONN* server = nullptr;
+  int port = 0;
+};
+
+TEST_F(ConnectReplies, ARepeatedRequestIsAnsweredFourTimes)
+{
+  RAW_SOCKET raw;
+  ASSERT_TRUE(raw.ok);
+  for (int i = 0; i < 20; i++) {
+    raw.send(port, connect_request(7));
+    accept_waiting();
+  }
+  std::set<std::string> named;
+  EXPECT_EQ(replies(raw, &named), 4);
+  EXPECT_EQ(named.size(), 1u);
+  EXPECT_EQ(link_reliable_pending_count(server), 1);
+}
+
+TEST_F(ConnectReplies, OneHostHoldsFourUnverifiedEntriesUntilTheyExpire)
+{
+  RAW_SOCKET a, b, other(0x7F000002);
+  ASSERT_TRUE(a.ok && b.ok && other.ok);
+  for (uint32_t stamp = 1; stamp <= 10; stamp++) {
+    a.send(port, connect_request(stamp));
+    b.send(port, connect_request(100 + stamp));
+  }
+  accept_waiting();
+  EXPECT_EQ(link_reliable_pending_count(server), 4);
+  EXPECT_EQ(replies(a) + replies(b), 4);
+
+  other.send(port, connect_request(1));
+  accept_waiting();
+  EXPECT_EQ(replies(other), 1);
+  EXPECT_EQ(link_reliable_pending_count(server), 5);
+
+  // Past the lifetime the entries go, and a requester whose replies were all
+  // lost is answered afresh.
+  fake_timer_advance(5001);
+  link_accept(server);
+  EXPECT_EQ(link_reliable_pending_count(server), 0);
+  a.send(port, connect_request(1));
+  accept_waiting();
+  EXPECT_EQ(replies(a), 1);
+  EXPECT_EQ(link_reliable_pending_count(server), 1);
 }
 
 class InternetPair : public Internet {

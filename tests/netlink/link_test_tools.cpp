@@ -5,6 +5,8 @@
 #include <map>
 #include <random>
 
+#include "platform/clock.h"
+
 namespace {
 uint32_t fake_now = 0;
 uint32_t fake_timer() { return fake_now; }
@@ -265,4 +267,52 @@ std::vector<uint8_t> test_message(int stream, int index, int max_size)
   for (int i = 0; i < size; i++)
     m[size_t(i)] = uint8_t(index * 31 + i * 7 + stream * 101);
   return m;
+}
+
+RAW_SOCKET::RAW_SOCKET(uint32_t ip)
+{
+  fd = net_udp_socket();
+  net_set_nonblocking(fd);
+  NET_ADDRESS a = {ip, 0};
+  ok = fd >= 0 && net_bind(fd, a) == 0 && net_local_address(fd, &local) == 0;
+}
+
+RAW_SOCKET::~RAW_SOCKET() { net_close(fd); }
+
+void RAW_SOCKET::send(int port, const std::vector<uint8_t>& d)
+{
+  net_send_to(fd, d.data(), int(d.size()), {LOOPBACK, uint16_t(port)});
+}
+
+std::vector<uint8_t> RAW_SOCKET::receive(NET_ADDRESS* from)
+{
+  std::vector<uint8_t> buf(70000);
+  for (int i = 0; i < 400; i++) {
+    bool would_block = false;
+    NET_ADDRESS f;
+    int n = net_receive_from(fd, buf.data(), int(buf.size()), &f, &would_block);
+    if (n > 0 || (n == 0 && !would_block)) {
+      if (from)
+        *from = f;
+      buf.resize(size_t(n));
+      return buf;
+    }
+    platform_sleep_ms(5);
+  }
+  return {};
+}
+
+std::vector<std::vector<uint8_t>> RAW_SOCKET::receive_waiting()
+{
+  std::vector<std::vector<uint8_t>> all;
+  std::vector<uint8_t> buf(70000);
+  for (int i = 0; i < 10000; i++) {
+    bool would_block = false;
+    NET_ADDRESS f;
+    int n = net_receive_from(fd, buf.data(), int(buf.size()), &f, &would_block);
+    if (n < 0 || (n == 0 && would_block))
+      break;
+    all.emplace_back(buf.begin(), buf.begin() + n);
+  }
+  return all;
 }

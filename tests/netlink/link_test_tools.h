@@ -8,6 +8,7 @@
 
 #include "netlink/link.h"
 #include "netlink/link_reliable.h"
+#include "platform/net_socket.h"
 #include "support/temp_dir.h"
 
 // Tools for tests of the link layer and of what runs over it: a fake
@@ -66,6 +67,27 @@ class LINK_FIXTURE : public ::testing::Test {
   void SetUp() override;
   void TearDown() override;
   TEMP_DIR temp;
+};
+
+// A plain UDP socket on a loopback address, for putting exact bytes on the
+// wire and reading what the layer sends.
+class RAW_SOCKET {
+ public:
+  static const uint32_t LOOPBACK = 0x7F000001;
+  explicit RAW_SOCKET(uint32_t ip = LOOPBACK);
+  ~RAW_SOCKET();
+  RAW_SOCKET(const RAW_SOCKET&) = delete;
+  RAW_SOCKET& operator=(const RAW_SOCKET&) = delete;
+  // To a port on 127.0.0.1.
+  void send(int port, const std::vector<uint8_t>& d);
+  // Waits a bounded while (2 s) for one datagram; empty when none came.
+  std::vector<uint8_t> receive(NET_ADDRESS* from = nullptr);
+  // Every datagram already waiting, without waiting for more. Loopback
+  // delivers within the send call, so what a poll sent is there.
+  std::vector<std::vector<uint8_t>> receive_waiting();
+  int fd;
+  bool ok;
+  NET_ADDRESS local = {0, 0};
 };
 
 // Payload of message index of a stream: sizes 1..max_size, bytes from both.
