@@ -34,7 +34,10 @@ ZEPHGUI_BUTTON* menu_add_button(ZEPHGUI* form, const char* text, int32_t x, int3
   // Captions sit a little right of and below the middle of the glass.
   zgui_button_text_dx = 2;
   zgui_button_text_dy = 2;
-  ZEPHGUI_BUTTON* button = new ZEPHGUI_BUTTON(x, y, MENU_BUTTON_W, MENU_BUTTON_H, key);
+  // One picture for all three states: only the caption's colour tells them
+  // apart. Without the picture the button draws nothing but its caption.
+  ANIMATION* const looks[3] = {menu_state.menubut, menu_state.menubut, menu_state.menubut};
+  ZEPHGUI_BUTTON* button = new ZEPHGUI_BUTTON(x, y, MENU_BUTTON_W, MENU_BUTTON_H, key, looks);
   zgui_button_text_dx = 0;
   zgui_button_text_dy = 0;
   button->set_text(text);
