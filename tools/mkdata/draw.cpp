@@ -9,6 +9,7 @@
 #include <random>
 
 #include "base/system.h"
+#include "mkdata/fonts.h"
 
 int to_pixel(COLOUR c) { return makeacol32(c.r, c.g, c.b, c.a); }
 
@@ -165,6 +166,20 @@ bool draw_smooth_text(BITMAP* bmp, const char* ttf_file, int pixel_size, const c
   }
   FT_Done_Face(face);
   FT_Done_FreeType(library);
+  return true;
+}
+
+bool draw_game_title(BITMAP* bmp, int size, int cx, int y, int line_y, int half_width)
+{
+  // A wide faint pass under the title makes it glow against the sky.
+  for (int dy = -3; dy <= 3; dy += 3)
+    for (int dx = -3; dx <= 3; dx += 3)
+      draw_smooth_text(bmp, FONT_SANS_BOLD, size, game_title, cx + dx, y + dy, with_alpha(palette::glow_cyan, 40),
+                       true);
+  if (!draw_smooth_text(bmp, FONT_SANS_BOLD, size, game_title, cx, y, palette::white, true))
+    return false;
+  for (int x = cx - half_width; x < cx + half_width; x++)
+    blend_pixel(bmp, x, line_y, palette::glow_cyan, 1.0 - std::abs(x - cx) / double(half_width));
   return true;
 }
 

@@ -52,6 +52,10 @@ void bevel_frame(BITMAP* bmp, int x, int y, int w, int h, COLOUR outer, COLOUR i
 // be opened.
 bool draw_smooth_text(BITMAP* bmp, const char* ttf_file, int pixel_size, const char* text, int x,
                       int y, COLOUR c, bool centred);
+// The game's title in white DejaVu Sans Bold of the given size, centred on
+// cx from the top y, glowing cyan, over a line at line_y that fades out
+// half_width pixels either side of cx. False when the font can't be opened.
+bool draw_game_title(BITMAP* bmp, int size, int cx, int y, int line_y, int half_width);
 // A lit sphere: lit colour toward the light (lx, ly from the centre, any
 // length), dark on the far side, with a thin atmosphere rim.
 void shaded_planet(BITMAP* bmp, double cx, double cy, double radius, COLOUR lit, COLOUR dark,

@@ -23,18 +23,9 @@ BITMAP* draw_loading_screen()
   soft_disc(bmp, 95, 470, 18, 1, COLOUR{200, 170, 140, 255});
   soft_disc(bmp, 101, 465, 14, 1, palette::void_black);
 
-  const char* title = game_title;
-  // A wide faint pass under the title makes it glow against the sky.
-  for (int dy = -3; dy <= 3; dy += 3)
-    for (int dx = -3; dx <= 3; dx += 3)
-      draw_smooth_text(bmp, FONT_SANS_BOLD, 78, title, w / 2 + dx, 170 + dy, with_alpha(palette::glow_cyan, 40), true);
-  if (!draw_smooth_text(bmp, FONT_SANS_BOLD, 78, title, w / 2, 170, palette::white, true)) {
+  if (!draw_game_title(bmp, 78, w / 2, 170, 276, 150)) {
     destroy_bitmap(bmp);
     return nullptr;
-  }
-  for (int x = 250; x < 550; x++) {
-    const double fade = 1.0 - std::abs(x - 400) / 150.0;
-    blend_pixel(bmp, x, 276, palette::glow_cyan, fade);
   }
   draw_smooth_text(bmp, FONT_SANS, 22, "loading...", w / 2, 296, palette::ice, true);
   return bmp;

@@ -129,19 +129,11 @@ BITMAP* draw_grid_disk()
 // The load screen's title with its glow, on a clear background.
 BITMAP* draw_title()
 {
-  const int w = 512, h = 128, size = 64, top = 22;
+  const int w = 512, h = 128;
   BITMAP* bmp = make_rgba_bitmap(w, h);
-  for (int dy = -3; dy <= 3; dy += 3)
-    for (int dx = -3; dx <= 3; dx += 3)
-      draw_smooth_text(bmp, FONT_SANS_BOLD, size, game_title, w / 2 + dx, top + dy,
-                       with_alpha(palette::glow_cyan, 40), true);
-  if (!draw_smooth_text(bmp, FONT_SANS_BOLD, size, game_title, w / 2, top, palette::white, true)) {
+  if (!draw_game_title(bmp, 64, w / 2, 22, 112, w / 2 - 96)) {
     destroy_bitmap(bmp);
     return nullptr;
-  }
-  for (int x = 96; x < w - 96; x++) {
-    const double fade = 1.0 - std::abs(x - w / 2) / double(w / 2 - 96);
-    blend_pixel(bmp, x, 112, palette::glow_cyan, fade);
   }
   return bmp;
 }
