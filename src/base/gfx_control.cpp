@@ -187,7 +187,14 @@ void GFX_CONTROL::register_console_names()
 
 bool GFX_CONTROL::set_resolution(int32_t w, int32_t h) { return set_resolution(w, h, d_fullscreen != 0); }
 
-bool GFX_CONTROL::set_resolution(int32_t w, int32_t h, bool fullscreen)
+bool GFX_CONTROL::set_resolution(int32_t w, int32_t h, bool fullscreen) { return change_mode(w, h, fullscreen, true); }
+
+bool GFX_CONTROL::try_resolution(int32_t w, int32_t h, bool fullscreen)
+{
+  return change_mode(w, h, fullscreen, false);
+}
+
+bool GFX_CONTROL::change_mode(int32_t w, int32_t h, bool fullscreen, bool fatal)
 {
   if (w == screen_width && h == screen_height && uint8_t(fullscreen) == current_fullscreen)
     return true;
@@ -202,10 +209,10 @@ bool GFX_CONTROL::set_resolution(int32_t w, int32_t h, bool fullscreen)
     return true;
   }
 
+  const uint8_t wanted_before = d_fullscreen;
   d_fullscreen = current_fullscreen = fullscreen;
-  if (!open_mode(w, h, fullscreen)) {
-    if (!fullscreen)
-      fatal_error("Unable to set %dx%d resolution", int(w), int(h));
+  bool opened = open_mode(w, h, fullscreen);
+  if (!opened && fullscreen) {
     // A saved full-screen setting must not stop every later start on a
     // machine that can't do it: a window of the same size will do, and the
     // setting goes back to windowed (without its callback, which would
@@ -213,8 +220,17 @@ bool GFX_CONTROL::set_resolution(int32_t w, int32_t h, bool fullscreen)
     system_log_level(LOG_LEVEL_ERROR, "GFX_CONTROL: unable to set %dx%d full screen, using a window",
                      int(w), int(h));
     d_fullscreen = current_fullscreen = 0;
-    if (!open_mode(w, h, false))
+    opened = open_mode(w, h, false);
+  }
+  if (!opened) {
+    if (fatal)
       fatal_error("Unable to set %dx%d resolution", int(w), int(h));
+    // The driver has let go of the old mode by now; whoever asked sets one.
+    system_log_level(LOG_LEVEL_ERROR, "GFX_CONTROL: unable to set %dx%d resolution", int(w), int(h));
+    d_fullscreen = wanted_before;
+    current_fullscreen = 0;
+    screen_width = screen_height = -1;
+    return false;
   }
   if (!recording)
     start_gl_mode(w, h);

@@ -58,6 +58,11 @@ class GFX_CONTROL {
   // the dedicated server, and the recorder may refuse it as a driver would.
   bool set_resolution(int32_t w, int32_t h, bool fullscreen);
   bool set_resolution(int32_t w, int32_t h);
+  // As set_resolution, but a mode that can't be had (no window of that size,
+  // or a size the recorder refuses) answers false with a log line instead of
+  // ending the program. No mode is in force then (screen size -1, d_fullscreen
+  // as before): the caller sets one again with set_resolution.
+  bool try_resolution(int32_t w, int32_t h, bool fullscreen);
 
   // Listed and uploaded at once; null when memory fails.
   TEXTURE* create_texture(BITMAP* bitmap, const char* name);
@@ -106,6 +111,9 @@ class GFX_CONTROL {
   int32_t get_clip_x1() const { return clip_x1; }
 
  private:
+  // set_resolution's work; a window that can't be had ends the program when
+  // `fatal`, else answers false.
+  bool change_mode(int32_t w, int32_t h, bool fullscreen, bool fatal);
   // The GL state every new context starts from.
   void start_gl_mode(int32_t w, int32_t h);
 

@@ -136,6 +136,42 @@ TEST_F(GfxRecorderTest, ModesStoreTheirSizeAndRefusalsFailAsTheDriversDo)
 }
 
 // The frame's end is recorded and reported; the pointer is drawn where the
+// The editor's resolution menu must survive a mode the machine can't do: the
+// refusal comes back to the caller, who sets the old mode again.
+TEST_F(GfxRecorderTest, TriedModeThatIsRefusedAnswersFalseAndLeavesNoMode)
+{
+  ASSERT_TRUE(gfx_control->try_resolution(800, 600, false));
+  EXPECT_EQ(screen_width, 800);
+  while (EVENT* e = system_events.get_next())
+    system_events.remove(e);
+
+  recorder.refused_width = 1280;
+  for (bool fullscreen : {false, true}) {
+    SCOPED_TRACE(fullscreen);
+    d_fullscreen = 0;
+    EXPECT_FALSE(gfx_control->try_resolution(1280, 1024, fullscreen));
+    EXPECT_EQ(screen_width, -1);
+    EXPECT_EQ(screen_height, -1);
+    EXPECT_EQ(d_fullscreen, 0);
+    EXPECT_EQ(system_events.get_next(), nullptr);
+    EXPECT_TRUE(console_has("! ERROR: GFX_CONTROL: unable to set 1280x1024 resolution"));
+
+    EXPECT_TRUE(gfx_control->set_resolution(800, 600, false));
+    EXPECT_EQ(screen_width, 800);
+    EVENT* e = system_events.get_next();
+    ASSERT_NE(e, nullptr);
+    EXPECT_EQ(e->type, SYS_VIDEO_MODE);
+    system_events.remove(e);
+  }
+
+  // A refused full screen still falls back to a window, as set_resolution's.
+  recorder.refused_width = -1;
+  recorder.refuse_fullscreen = true;
+  EXPECT_TRUE(gfx_control->try_resolution(1024, 768, true));
+  EXPECT_EQ(screen_width, 1024);
+  EXPECT_EQ(current_fullscreen, 0);
+}
+
 // input control's source has it.
 TEST_F(GfxRecorderTest, FlipRecordsTheFrameWithThePointerAndCallsOnFrame)
 {
