@@ -171,7 +171,7 @@ void BRS_TILEMAN::purge_unused_sets()
   }
 }
 
-void BRS_TILEMAN::generate_tilearray()
+void BRS_TILEMAN::generate_tilearray(bool purge)
 {
   tiles.reset();
   tile_count = 0;
@@ -189,7 +189,8 @@ void BRS_TILEMAN::generate_tilearray()
   for (int32_t i = 0; i < active_count; ++i)
     for (int32_t t = 0; t < active[i]->get_tile_count(); ++t)
       tiles[tile_count++] = active[i]->get_tile(t);
-  purge_unused_sets();
+  if (purge)
+    purge_unused_sets();
 }
 
 void BRS_TILEMAN::number_tiles()

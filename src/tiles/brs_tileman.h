@@ -44,8 +44,10 @@ class BRS_TILEMAN {
   // Deletes every loaded set that is not active.
   void purge_unused_sets();
   // The tile array of the active sets in order; purges the others when it is
-  // not empty.
-  void generate_tilearray();
+  // not empty and `purge` is set. Renumbering fields after the list changed
+  // builds without purging, so every tile a field names still exists while
+  // the fields are renumbered, and purges afterwards.
+  void generate_tilearray(bool purge = true);
   // Every tile of the array stores its position as its global index.
   void number_tiles();
   // The old global index (as number_tiles stored it; -1 for a tile new since)

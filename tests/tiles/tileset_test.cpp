@@ -206,6 +206,11 @@ TEST_F(TileSet, TheActiveList)
   EXPECT_EQ(tileman.get_loaded_count(), 2) << "an empty array purges nothing";
   tileman.purge_unused_sets();
   EXPECT_EQ(tileman.get_loaded_count(), 0);
+  ASSERT_TRUE(tileman.add_set("rock.vrn"));
+  ASSERT_TRUE(tileman.add_set("metal.vrn"));
+  tileman.remove_set(0);
+  tileman.generate_tilearray();
+  EXPECT_EQ(tileman.get_loaded_count(), 1) << "a non-empty array purges the rest";
 
   BRS_TILEMAN verbose(TILEMAN_VERBOSE);
   ASSERT_TRUE(verbose.add_set("rock.vrn"));
@@ -262,13 +267,17 @@ TEST_F(TileSet, RenumberingAfterTheSetsChanged)
   EXPECT_EQ(after[2].index, 5);
   EXPECT_EQ(tileman->get_tile(9), a3);
 
-  // Then A goes: its fields stay, empty; its set is purged.
+  // Then A goes: its fields stay, empty; its set is purged once they are
+  // renumbered, so the tile they named still exists while they are.
   tileman->backup_sets();
   tileman->number_tiles();
   tileman->remove_set(1);
-  tileman->generate_tilearray();
-  EXPECT_EQ(tileman->get_loaded_count(), 1);
+  tileman->generate_tilearray(false);
+  EXPECT_EQ(tileman->get_loaded_count(), 2);
+  EXPECT_EQ(shown(engine)[0].tile->get_used(), 1);
   engine.reassign_tiles();
+  tileman->purge_unused_sets();
+  EXPECT_EQ(tileman->get_loaded_count(), 1);
   after = shown(engine);
   EXPECT_EQ(after[0].tile, nullptr);
   EXPECT_EQ(after[0].index, -1);
