@@ -31,6 +31,14 @@ void GUI_RECORDER::on_frame()
     frame_hook();
 }
 
+bool GUI_RECORDER::accept_mode(int32_t w, int32_t h, bool)
+{
+  for (const std::pair<int32_t, int32_t>& refused : refused_modes)
+    if (refused.first == w && refused.second == h)
+      return false;
+  return true;
+}
+
 std::vector<GFX_RECORD> GUI_RECORDER::only(const std::vector<GFX_RECORD>& from, GFX_OP op)
 {
   std::vector<GFX_RECORD> out;

@@ -3,6 +3,7 @@
 
 #include <functional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "base/gfx_recorder.h"
@@ -22,6 +23,9 @@ class GUI_RECORDER : public GFX_RECORDER {
 
   void record(const GFX_RECORD& record) override;
   void on_frame() override;
+  // Refuses the sizes listed in refused_modes, as a driver refuses a mode
+  // the machine can't do.
+  bool accept_mode(int32_t w, int32_t h, bool fullscreen) override;
 
   // Drawn since the last frame ended (or the last clear).
   std::vector<GFX_RECORD> records;
@@ -29,6 +33,8 @@ class GUI_RECORDER : public GFX_RECORDER {
   std::vector<GFX_RECORD> last_frame;
   int frames = 0;
   std::function<void()> frame_hook;
+  // Width and height pairs; empty at first.
+  std::vector<std::pair<int32_t, int32_t>> refused_modes;
 
   // The records of one kind, in order.
   static std::vector<GFX_RECORD> only(const std::vector<GFX_RECORD>& from, GFX_OP op);
