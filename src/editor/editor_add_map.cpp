@@ -8,13 +8,13 @@
 
 #include "base/gfx_control.h"
 #include "base/system.h"
+#include "editor/editor_busy.h"
 #include "gui/zgui_alert.h"
 #include "gui/zgui_button.h"
 #include "gui/zgui_checkbox.h"
 #include "gui/zgui_common.h"
 #include "gui/zgui_control.h"
 #include "gui/zgui_frame.h"
-#include "gui/zgui_gfx.h"
 #include "gui/zgui_input.h"
 #include "gui/zgui_text.h"
 #include "platform/clock.h"
@@ -104,12 +104,6 @@ void draw_frame()
   gfx_control->flip();
 }
 
-void show_busy()
-{
-  zgui_control->set_mouse_cursor(ZEPHGUI_CURSOR_BUSY);
-  draw_frame();
-}
-
 // The dialog's pass loop until its frame has a result or the program quits.
 void run_until_result(const ADD_MAP_DIALOG& d)
 {
@@ -196,7 +190,7 @@ bool run_add_map_dialog(const std::function<bool(uint32_t id)>& id_in_use,
     run_until_result(d);
     if (d.frame->get_result() != ID_OK || quit_flag)
       break;
-    show_busy();
+    editor_show_busy();
     ADD_MAP_REQUEST r;
     r.id = add_map_id(d.id->get_text());
     r.width = add_map_number(d.width->get_text());
@@ -209,7 +203,7 @@ bool run_add_map_dialog(const std::function<bool(uint32_t id)>& id_in_use,
     if (create)
       create(r);
     created = true;
-    zgui_control->set_mouse_cursor(ZEPHGUI_CURSOR_NORMAL);
+    editor_show_normal();
     break;
   }
 
