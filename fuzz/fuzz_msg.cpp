@@ -44,6 +44,14 @@ void decode_and_check(const uint8_t* data, size_t size)
   }
 }
 
+// Messages whose encoder lives elsewhere (the object handler's replication).
+template <class M>
+void decode_only(const uint8_t* data, size_t size)
+{
+  M m{};
+  decode(data, size, m);
+}
+
 struct TARGET {
   const char* name;
   void (*run)(const uint8_t*, size_t);
@@ -70,7 +78,7 @@ const TARGET targets[] = {
     {"server_channel", decode_and_check<SERVER_CHANNEL_MSG>},
     {"first_channel", decode_and_check<FIRST_CHANNEL_MSG>},
     {"channel_again", decode_and_check<CHANNEL_AGAIN_MSG>},
-    {"replication", decode_and_check<REPLICATION_MSG>},
+    {"replication", decode_only<REPLICATION_MSG>},
     {"remove", decode_and_check<REMOVE_MSG>},
     {"update", decode_and_check<UPDATE_MSG>},
     {"repdata", decode_and_check<REPDATA_MSG>},

@@ -285,17 +285,6 @@ bool decode(const uint8_t* data, size_t size, FIRST_CHANNEL_MSG&)
   return fits<FIRST_CHANNEL_MSG>(data, size);
 }
 
-bool encode(BYTE_WRITER& w, const REPLICATION_MSG& m)
-{
-  if (m.spawn_size > MAX_SPAWN_PAYLOAD || (m.spawn_size && !m.spawn)) return false;
-  w.u8(m.TYPE);
-  w.u32(m.class_id);
-  w.i32(m.creator_id);
-  w.i32(m.object_id);
-  w.bytes(m.spawn, m.spawn_size);
-  return done(w);
-}
-
 bool decode(const uint8_t* data, size_t size, REPLICATION_MSG& m)
 {
   if (!fits<REPLICATION_MSG>(data, size)) return false;

@@ -8,7 +8,8 @@
 //
 // A message is a byte string whose first byte is its type; integers are
 // little-endian, texts are fixed NUL-padded char arrays. Each message below is
-// a plain record with one encoder and one decoder:
+// a plain record with one encoder and one decoder (MSG_REPLICATION has only
+// its decoder: see there):
 //
 //   bool encode(BYTE_WRITER& w, const M& m);
 //     Appends the message at its full catalogue size (texts cut to the array
@@ -80,7 +81,6 @@ constexpr size_t PASSWORD_SIZE = 10;
 // Object payloads: what is left of MAX_GAME_MESSAGE behind each header.
 constexpr size_t MAX_UPDATE_PAYLOAD = MAX_GAME_MESSAGE - 9;
 constexpr size_t MAX_OBJECT_PAYLOAD = MAX_GAME_MESSAGE - 5;
-constexpr size_t MAX_SPAWN_PAYLOAD = MAX_GAME_MESSAGE - 13;
 
 // The player's control word, sent in every MSG_CONTROLS.
 enum PLAYER_CONTROLS : uint32_t {
@@ -234,7 +234,9 @@ struct FIRST_CHANNEL_MSG {
 };
 
 // The announcement of a new object: class, creator (-1 none) and ID, then the
-// spawn record for the object handler (up to MAX_SPAWN_PAYLOAD).
+// spawn record. The object handler's make_replication builds the whole
+// message and its replicate reads it whole, so only its header is decoded
+// here, for the receiver's checks and log lines.
 struct REPLICATION_MSG {
   static constexpr GAME_MESSAGE_TYPE TYPE = MSG_REPLICATION;
   static constexpr size_t SIZE = 13;
@@ -371,7 +373,6 @@ bool encode(BYTE_WRITER& w, const GAMETIME_MSG& m);
 bool decode(const uint8_t* data, size_t size, GAMETIME_MSG& m);
 bool encode(BYTE_WRITER& w, const FIRST_CHANNEL_MSG& m);
 bool decode(const uint8_t* data, size_t size, FIRST_CHANNEL_MSG& m);
-bool encode(BYTE_WRITER& w, const REPLICATION_MSG& m);
 bool decode(const uint8_t* data, size_t size, REPLICATION_MSG& m);
 bool encode(BYTE_WRITER& w, const UPDATE_MSG& m);
 bool decode(const uint8_t* data, size_t size, UPDATE_MSG& m);

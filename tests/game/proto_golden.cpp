@@ -84,15 +84,23 @@ auto key(const GAMEINFO_MSG& m)
 }
 
 template <class M>
-PROTO_GOLDEN_ROW row(const char* name, const M& m, BYTES bytes, bool fixed_size = true)
+PROTO_GOLDEN_ROW decode_row(const char* name, const M& m, BYTES bytes)
 {
   return PROTO_GOLDEN_ROW{
-      name, std::move(bytes), fixed_size, [m](BYTE_WRITER& w) { return encode(w, m); },
+      name, std::move(bytes), M::SIZE, nullptr,
       [m](const uint8_t* data, size_t size) {
         M back{};
         if (!decode(data, size, back)) return PROTO_GOLDEN_ROW::REFUSED;
         return key(back) == key(m) ? PROTO_GOLDEN_ROW::SAME : PROTO_GOLDEN_ROW::DIFFERENT;
       }};
+}
+
+template <class M>
+PROTO_GOLDEN_ROW row(const char* name, const M& m, BYTES bytes)
+{
+  PROTO_GOLDEN_ROW r = decode_row(name, m, std::move(bytes));
+  r.encode = [m](BYTE_WRITER& w) { return encode(w, m); };
+  return r;
 }
 
 template <class M>
@@ -145,17 +153,16 @@ std::vector<PROTO_GOLDEN_ROW> make_table()
   t.push_back(row("channel_again", CHANNEL_AGAIN_MSG{}, hex("17 00")));
   // "SF01", no creator, ID 7, and the 10 bytes of the spawn record a built-in
   // class sends: 23 bytes.
-  t.push_back(row("replication", REPLICATION_MSG{0x53463031, -1, 7, spawn, sizeof spawn},
-                  hex("18 31 30 46 53 FF FF FF FF 07 00 00 00") + payload_of(spawn, sizeof spawn), false));
+  t.push_back(decode_row("replication", REPLICATION_MSG{0x53463031, -1, 7, spawn, sizeof spawn},
+                  hex("18 31 30 46 53 FF FF FF FF 07 00 00 00") + payload_of(spawn, sizeof spawn)));
   t.push_back(row("remove", REMOVE_MSG{7}, hex("19 07 00 00 00")));
   t.push_back(row("update", UPDATE_MSG{7, 500, update, 3},
-                  hex("1A 07 00 00 00 F4 01 00 00") + payload_of(update, 3), false));
+                  hex("1A 07 00 00 00 F4 01 00 00") + payload_of(update, 3)));
   t.push_back(row("repdata", REPDATA_MSG{70000, repdata, sizeof repdata},
-                  hex("1B 70 11 01 00") + payload_of(repdata, sizeof repdata), false));
-  t.push_back(row("events", EVENTS_MSG{7, events, sizeof events}, hex("1C 07 00 00 00") + payload_of(events, 7),
-                  false));
+                  hex("1B 70 11 01 00") + payload_of(repdata, sizeof repdata)));
+  t.push_back(row("events", EVENTS_MSG{7, events, sizeof events}, hex("1C 07 00 00 00") + payload_of(events, 7)));
   t.push_back(row("client_events", CLIENT_EVENTS_MSG{12, events, sizeof events},
-                  hex("1D 0C 00 00 00") + payload_of(events, 7), false));
+                  hex("1D 0C 00 00 00") + payload_of(events, 7)));
   // Speeds whose hundredths are exact in float, so they decode to themselves.
   t.push_back(row("adjustpos", ADJUSTPOS_MSG{100, -45, 1000, 1.25f, -0.5f, 2.0f, -3.75f, 0xFF, -7},
                   hex("1E 64 00 00 00 D3 FF FF FF E8 03 00 00 01 19 00 CE 02 00 FD B5 FF F9")));
@@ -170,14 +177,14 @@ std::vector<PROTO_GOLDEN_ROW> make_table()
   {
     PLAYERINFO_MSG none{};
     none.slot = 5;
-    t.push_back(row("playerinfo", none, hex("23 00 05"), false));
+    t.push_back(row("playerinfo", none, hex("23 00 05")));
 
     PLAYERINFO_MSG named{};
     named.flags = PINFO_NAME | PINFO_SHIP;
     named.slot = 1;
     set_text(named.name, "Ace");
     named.ship_id = -1;
-    t.push_back(row("playerinfo", named, hex("23 44 01") + str("Ace") + hex("00 FF FF FF FF"), false));
+    t.push_back(row("playerinfo", named, hex("23 44 01") + str("Ace") + hex("00 FF FF FF FF")));
 
     PLAYERINFO_MSG all{};
     all.flags = 0x7F;
@@ -191,8 +198,7 @@ std::vector<PROTO_GOLDEN_ROW> make_table()
     all.ship_id = 40;
     t.push_back(row("playerinfo", all,
                     hex("23 7F 0F 06 00 00 00 02") + str(std::string(31, 'n')) +
-                        hex("00 03 00 00 00 02 01 00 00 78 00 28 00 00 00"),
-                    false));
+                        hex("00 03 00 00 00 02 01 00 00 78 00 28 00 00 00")));
   }
   {
     SAY_MSG all{SAY_EVERYBODY, {}};

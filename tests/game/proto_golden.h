@@ -13,7 +13,8 @@
 struct PROTO_GOLDEN_ROW {
   const char* name;    // the fuzz target's suffix: fuzz_msg_<name>
   std::vector<uint8_t> bytes;
-  bool fixed_size;     // false for the messages with a variable part
+  size_t min_size;     // the catalogue size; the bytes hold more when a part varies
+  // Null for a message encoded elsewhere (MSG_REPLICATION).
   std::function<bool(BYTE_WRITER&)> encode;
   // Decodes (data, size): REFUSED when the decoder answers false, else
   // whether it gave the row's record back.

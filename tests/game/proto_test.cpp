@@ -18,24 +18,27 @@ TEST(ProtoGolden, EveryMessageEncodesToItsBytesAndBack)
 {
   for (const PROTO_GOLDEN_ROW& row : proto_golden_table()) {
     SCOPED_TRACE(row.name);
-    BYTES out;
-    BYTE_WRITER w(out);
-    ASSERT_TRUE(row.encode(w));
-    EXPECT_EQ(out, row.bytes);
     EXPECT_EQ(row.decode(row.bytes.data(), row.bytes.size()), RESULT::SAME);
+    if (row.encode) {
+      BYTES out;
+      BYTE_WRITER w(out);
+      ASSERT_TRUE(row.encode(w));
+      EXPECT_EQ(out, row.bytes);
 
-    // An encoder reports a buffer too small to hold the message.
-    BYTES small(row.bytes.size() - 1);
-    BYTE_WRITER tight(small.data(), small.size());
-    EXPECT_FALSE(row.encode(tight));
+      // An encoder reports a buffer too small to hold the message.
+      BYTES small(row.bytes.size() - 1);
+      BYTE_WRITER tight(small.data(), small.size());
+      EXPECT_FALSE(row.encode(tight));
+    }
 
     BYTES wrong_type = row.bytes;
     wrong_type[0] = 14;
     EXPECT_EQ(row.decode(wrong_type.data(), wrong_type.size()), RESULT::REFUSED);
     EXPECT_EQ(row.decode(nullptr, 0), RESULT::REFUSED);
 
-    if (row.fixed_size) {
-      EXPECT_EQ(row.decode(row.bytes.data(), row.bytes.size() - 1), RESULT::REFUSED);
+    // Shorter than the catalogue size: refused.
+    EXPECT_EQ(row.decode(row.bytes.data(), row.min_size - 1), RESULT::REFUSED);
+    if (row.bytes.size() == row.min_size) {
       // Bytes beyond the message are not its business.
       BYTES longer = row.bytes;
       longer.insert(longer.end(), {0xAA, 0xBB, 0xCC});
@@ -138,9 +141,6 @@ TEST(ProtoPayloads, AtMostWhatFitsInTheLongestMessage)
        MAX_OBJECT_PAYLOAD},
       {"client_events", [&](BYTE_WRITER& w, size_t n) { return encode(w, CLIENT_EVENTS_MSG{1, big.data(), n}); },
        MAX_OBJECT_PAYLOAD},
-      {"replication",
-       [&](BYTE_WRITER& w, size_t n) { return encode(w, REPLICATION_MSG{1, -1, 2, big.data(), n}); },
-       MAX_SPAWN_PAYLOAD},
   };
   for (const CASE& c : cases) {
     SCOPED_TRACE(c.what);
