@@ -23,5 +23,6 @@ std::vector<GENERATOR> mkdata_generators()
   bool gen_background(const MKDATA&);       list.push_back({"gfx/b_stars.vrn, s_stars.vrn, spacefog.vrn", gen_background});
   bool gen_sprites(const MKDATA&);          list.push_back({"gfx/sprites/*.vrn", gen_sprites});
   bool gen_hud_datafile(const MKDATA&);     list.push_back({"gfx/hud_data.vrn", gen_hud_datafile});
+  bool gen_levels(const MKDATA&);           list.push_back({"maps/test.vrm, maps/duel.vrm", gen_levels});
   return list;
 }
