@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "base/system.h"
+#include "level_framing.h"
 #include "mkdata/mkdata.h"
 #include "object/packet_merger.h"
 #include "platform/allegro_start.h"
@@ -62,6 +63,23 @@ bool bundle_seeds(const std::string& seeds)
   return ok;
 }
 
+// The builder's levels in the level target's framing.
+bool level_seeds(const std::string& data, const std::string& seeds)
+{
+  for (const char* name : {"test.vrm", "duel.vrm"}) {
+    DATAFILE* level = load_datafile((data + "/maps/" + name).c_str());
+    std::vector<uint8_t> frames;
+    const bool ok = level && level_to_frames(level, frames);
+    if (level) unload_datafile(level);
+    if (!ok) {
+      std::fprintf(stderr, "vrn2-fuzz-seeds: unable to frame maps/%s\n", name);
+      return false;
+    }
+    if (!write_seed(seeds + "/fuzz_level", name, frames)) return false;
+  }
+  return true;
+}
+
 }  // namespace
 
 int main(int argc, char** argv)
@@ -78,7 +96,8 @@ int main(int argc, char** argv)
   }
   set_color_depth(32);
   if (!mkdata_build_all(out + "/data")) return 1;
-  if (!message_seeds(out + "/seeds") || !bundle_seeds(out + "/seeds")) return 1;
+  if (!message_seeds(out + "/seeds") || !bundle_seeds(out + "/seeds") || !level_seeds(out + "/data", out + "/seeds"))
+    return 1;
   std::printf("vrn2-fuzz-seeds: made %s\n", out.c_str());
   return 0;
 }
