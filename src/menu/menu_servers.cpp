@@ -6,17 +6,13 @@
 
 #include "base/system.h"
 #include "base/system_control.h"
+#include "menu/browser.h"
 
 // Until the browser's search is built, every search finds nothing.
 
 LIST<SERVER_ENTRY> menu_serverlist;
 
-void menu_clear_serverlist()
-{
-  for (LIST_NODE<SERVER_ENTRY>* n = menu_serverlist.first(); n; n = n->next)
-    delete n->get_data();
-  menu_serverlist.clear();
-}
+void menu_clear_serverlist() { browser_clear(menu_serverlist); }
 
 bool menu_getserverlist(bool, bool)
 {
