@@ -1,28 +1,36 @@
 #include "menu/menu_servers.h"
 
-#include <cstdio>
-#include <cstring>
-#include <new>
-
+#include "base/gfx_control.h"
 #include "base/system.h"
 #include "base/system_control.h"
+#include "game/master_advertiser.h"
+#include "gui/zgui_control.h"
+#include "gui/zgui_gfx.h"
 #include "menu/browser.h"
-
-// Until the browser's search is built, every search finds nothing.
+#include "menu/menu_background.h"
+#include "platform/clock.h"
 
 LIST<SERVER_ENTRY> menu_serverlist;
 
 void menu_clear_serverlist() { browser_clear(menu_serverlist); }
 
-bool menu_getserverlist(bool, bool)
+bool menu_getserverlist(bool lan, bool internet)
 {
-  menu_clear_serverlist();
-  SERVER_ENTRY* row = new (std::nothrow) SERVER_ENTRY{};
-  if (!row || !menu_serverlist.append(row))
-    fatal_error("menu_getserverlist: out of memory");
-  std::snprintf(row->info.server_name, sizeof row->info.server_name, "no servers found");
-  system_log("...nothing found");
-  return true;
+  // The search blocks for seconds: one frame first, so the busy pointer shows.
+  if (zgui_control)
+    zgui_control->set_mouse_cursor(ZEPHGUI_CURSOR_BUSY);
+  if (gfx_control) {
+    MENU_draw_background();
+    gfx_control->draw_drawers();
+    gfx_control->flip();
+  }
+  const bool result = browser_search(
+      lan, internet, MASTER_ADVERTISER::DEFAULT_MASTER, BROWSER_LAN_PORT,
+      [] { return system_control ? system_control->get_time() : platform_ms(); },
+      [] { platform_sleep_ms(1); }, menu_serverlist);
+  if (zgui_control)
+    zgui_control->set_mouse_cursor(ZEPHGUI_CURSOR_NORMAL);
+  return result;
 }
 
 const char* menu_serverlist_item(int32_t index, int32_t* count)

@@ -233,6 +233,7 @@ TEST_F(MenuFormTest, TheServerListFillsTheTarget)
     d.click(list->get_x() + 5, list->get_bottom() - 5);  // below the rows
     EXPECT_STREQ(input(d, 0)->get_text(), "stored:7");
     d.key(KEY_F5);
+    d.tick();  // the search draws a frame of its own, where the action goes on before the search
     EXPECT_EQ(GUI_DRIVER::list_rows(list), (std::vector<std::string>{"no servers found"}));
     d.key(KEY_ESC, 27);
   });
