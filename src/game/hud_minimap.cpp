@@ -10,14 +10,11 @@
 #include "object/game_object.h"
 #include "object/obj_handler.h"
 #include "object/object_class.h"
+#include "object/static/behaviour_tools.h"
 #include "tiles/briskel.h"
 #include "tiles/brs_map.h"
 
 namespace {
-
-constexpr uint32_t GROUP_SHIP = four_cc('S', 'H', 'I', 'P');
-constexpr uint32_t GROUP_ITEM = four_cc('I', 'T', 'E', 'M');
-constexpr uint32_t GROUP_PROJ = four_cc('P', 'R', 'O', 'J');
 
 uint32_t group_of(const GAME_OBJECT* o) { return o->get_class() ? o->get_class()->get_group() : 0; }
 
@@ -35,7 +32,7 @@ void HUD_MINIMAP::update()
     for (int32_t m = 0; m < tiles->get_map_count(); ++m)
       for (LIST_NODE<GAME_OBJECT>* n = handler->first_object_node(m); n; n = n->next) {
         const GAME_OBJECT* o = n->get_data();
-        if (o->get_removal_countdown() == 0 && group_of(o) == GROUP_SHIP)
+        if (o->get_removal_countdown() == 0 && group_of(o) == ids::SHIP)
           markers.push_back(MINIMAP_MARKER{o->get_center_x(), o->get_center_y(), MARKER_TICKS});
       }
   for (auto it = markers.begin(); it != markers.end();) {
@@ -100,13 +97,13 @@ void HUD_MINIMAP::draw(int32_t cx, int32_t cy, int32_t map)
       const GAME_OBJECT* o = n->get_data();
       const uint32_t group = group_of(o);
       int32_t half;
-      if (group == GROUP_SHIP) {
+      if (group == ids::SHIP) {
         gfx_control->set_color(200 / 255.0f, 20 / 255.0f, 20 / 255.0f, 1);
         half = 2;
-      } else if (group == GROUP_ITEM) {
+      } else if (group == ids::ITEM) {
         gfx_control->set_color(20 / 255.0f, 20 / 255.0f, 200 / 255.0f, 1);
         half = 2;
-      } else if (group == GROUP_PROJ) {
+      } else if (group == ids::PROJ) {
         gfx_control->set_color(170 / 255.0f, 170 / 255.0f, 20 / 255.0f, 1);
         half = 1;
       } else {

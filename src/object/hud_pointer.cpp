@@ -8,6 +8,7 @@
 #include "object/game_object.h"
 #include "object/obj_handler.h"
 #include "object/object_class.h"
+#include "object/static/behaviour_tools.h"
 
 TEXTURE* HUD_POINTER::texture = nullptr;
 
@@ -18,13 +19,12 @@ void HUD_POINTER::choose_target()
   OBJ_HANDLER* handler = ship->get_handler();
   if (!handler)
     return;
-  constexpr uint32_t GROUP_SHIP = four_cc('S', 'H', 'I', 'P');
   const int64_t x = ship->get_center_x(), y = ship->get_center_y();
   int64_t best = -1;
   for (LIST_NODE<GAME_OBJECT>* n = handler->first_object_node(ship->get_map()); n; n = n->next) {
     GAME_OBJECT* o = n->get_data();
     // A ship on its way out may be deleted before the next tick looks at it.
-    if (o == ship || o->is_removed() || !o->get_class() || o->get_class()->get_group() != GROUP_SHIP)
+    if (o == ship || o->is_removed() || !o->get_class() || o->get_class()->get_group() != ids::SHIP)
       continue;
     // Map corners are far apart: the squares need 64 bits.
     const int64_t dx = o->get_center_x() - x, dy = o->get_center_y() - y;

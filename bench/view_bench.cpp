@@ -1,0 +1,149 @@
+// One whole game frame on an 800 by 600 window, as a player in a busy fight
+// sees it: the background with its stars and fog, both tile layers of the
+// test level, twenty ships and their shots in view, and the HUD (messages,
+// minimap, bottom bar, pointer, ship boxes). Software GL
+// (LIBGL_ALWAYS_SOFTWARE=1 under Xvfb) is the case to beat 60 frames a second
+// on: 16 ms a frame.
+#include <allegro.h>
+#include <benchmark/benchmark.h>
+#include <GL/gl.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+
+#include "base/console.h"
+#include "base/event.h"
+#include "base/gfx_control.h"
+#include "base/sound_control.h"
+#include "base/system.h"
+#include "base/system_control.h"
+#include "base/trig.h"
+#include "game/hud_data.h"
+#include "game/level.h"
+#include "game/viewport.h"
+#include "mkdata/mkdata.h"
+#include "object/game_object.h"
+#include "object/obj_handler.h"
+#include "object/player_info.h"
+#include "object/script.h"
+#include "platform/allegro_start.h"
+
+namespace {
+
+constexpr uint32_t SF01 = four_cc('S', 'F', '0', '1');
+constexpr uint32_t SF02 = four_cc('S', 'F', '0', '2');
+const uint32_t shot_classes[] = {four_cc('B', 'U', 'L', 'T'), four_cc('L', 'A', 'S', 'R'),
+                                 four_cc('M', 'I', 'S', 'L'), four_cc('P', 'A', 'R', 'A')};
+
+// The view's centre: beside a wall block of the test level, with tiles of
+// layer 1 next to it and a planet behind.
+constexpr int32_t CENTRE_X = 760, CENTRE_Y = 560;
+
+// The system base's graphics on an 800 by 600 window over a data set the
+// builder makes in a temporary folder (also where the log goes), the object
+// classes with silent sound, and the HUD's textures; once per run.
+void start_window()
+{
+  static bool started = false;
+  if (started)
+    return;
+  started = true;
+  if (platform_start_allegro(false) != 0)
+    std::abort();
+  const std::string dir = (std::filesystem::temp_directory_path() / "vrn2-view-bench").string();
+  if (!mkdata_build_all(dir) || chdir(dir.c_str()) != 0)
+    std::abort();
+  std::snprintf(data_dir, sizeof data_dir, "%s", dir.c_str());
+  init_trig_tables();
+  install_gl_settings();
+  system_control = new SYSTEM_CONTROL;
+  event_control = new EVENT_CONTROL;
+  gfx_control = new GFX_CONTROL;
+  gfx_control->init();
+  console = new CONSOLE;
+  if (!console->init(800, 200))
+    std::abort();
+  gfx_control->set_resolution(800, 600, false);
+  sound_control = new SOUND_CONTROL;
+  sound_control->init(true);
+  SCRIPT::init();
+  HUD_DATA::load((dir + "/gfx/hud_data.vrn").c_str());
+}
+
+// A client's picture of a fight on the test level: the local player's ship
+// below a wall block, nineteen others around it, some of them hit, and a
+// shot beside each.
+struct FIGHT {
+  LEVEL level;
+  PLAYER_INFO me;
+  PLAYER_INFO them;
+  VIEWPORT view;
+
+  bool build()
+  {
+    if (!level.load_level("test.vrm"))
+      return false;
+    me.local = 1;
+    std::snprintf(me.name, sizeof me.name, "pilot");
+    std::snprintf(them.name, sizeof them.name, "wing");
+    OBJ_HANDLER* handler = level.get_obj_handler();
+    GAME_OBJECT* own = nullptr;
+    for (int32_t i = 0; i < 20; ++i) {
+      const int32_t x = CENTRE_X - 360 + (i % 5) * 170, y = CENTRE_Y - 260 + (i / 5) * 140;
+      GAME_OBJECT* ship = handler->create_object(i % 2 ? SF02 : SF01, PROX, x, y, 0, 1000 + i);
+      if (!ship)
+        return false;
+      ship->set_scale(0.5f);
+      ship->set_angle(float(i * 37));
+      ship->set_owner(i == 12 ? &me : &them);
+      // A copy is pulled toward the state last received: it is where it is.
+      if (ship->get_target())
+        *ship->get_target() = ship->get_state();
+      ship->set_hit_points(20);
+      if (i % 3 == 0)
+        ship->take_damage(nullptr, 3 + i % 7);
+      if (i == 12)
+        own = ship;
+      GAME_OBJECT* shot = handler->create_object(shot_classes[i % 4], PROX, x + 40, y + 8, 0, 2000 + i);
+      if (shot && shot->get_target())
+        *shot->get_target() = shot->get_state();
+    }
+    view.set_rect(0, 0, screen_width, screen_height);
+    view.set_world(level.get_tile_engine(), handler);
+    view.set_follow(own);
+    for (const char* line : {"<pilot> has entered the game.", "<wing> has entered the game.",
+                             "<pilot> killed <wing> with a laser", "<wing>: nice shot"})
+      view.add_message(line);
+    // Let the messages ease in and the pointer find its target.
+    for (int32_t i = 0; i < 60; ++i) {
+      handler->update();
+      view.update();
+    }
+    return true;
+  }
+};
+
+void BM_game_frame(benchmark::State& state)
+{
+  start_window();
+  FIGHT* fight = new FIGHT;
+  if (!fight->build()) {
+    state.SkipWithError("the test level or its objects could not be made");
+    delete fight;
+    return;
+  }
+  for (auto _ : state) {
+    fight->view.draw();
+    gfx_control->draw_drawers();
+    gfx_control->flip();
+    glFinish();
+  }
+  state.counters["fps"] = benchmark::Counter(double(state.iterations()), benchmark::Counter::kIsRate);
+  delete fight;
+}
+BENCHMARK(BM_game_frame)->Unit(benchmark::kMillisecond)->MinTime(3.0)->UseRealTime();
+
+}  // namespace
