@@ -126,7 +126,9 @@ uint32_t GFX_GL_TEST::pixel(int x, int y) const
   return uint32_t(p[0]) << 16 | uint32_t(p[1]) << 8 | p[2];
 }
 
-std::vector<uint8_t> GFX_GL_TEST::read_rgb(int x, int y, int w, int h) const
+std::vector<uint8_t> GFX_GL_TEST::read_rgb(int x, int y, int w, int h) const { return gl_read_rgb(x, y, w, h); }
+
+std::vector<uint8_t> gl_read_rgb(int x, int y, int w, int h)
 {
   std::vector<uint8_t> bottom_up(size_t(w) * h * 3);
   glPixelStorei(GL_PACK_ALIGNMENT, 1);

@@ -53,6 +53,10 @@ class GFX_GL_TEST : public GFX_HEADLESS_TEST {
   std::vector<uint8_t> read_rgb(int x, int y, int w, int h) const;
 };
 
+// A w by h rectangle of the GL back buffer at top-down screen coordinates,
+// RGB bytes, top row first; for any test with the program's window.
+std::vector<uint8_t> gl_read_rgb(int x, int y, int w, int h);
+
 // A recorded drawing call as one line: "quad 'NAME' x,y wxh", "text 'TEXT'
 // x,y wxh", "clip x1,y1 x2,y2" (likewise line, rect, rectfill), "unbind",
 // "color r g b a" (two decimals), "frame", "scene 'NAME'".
