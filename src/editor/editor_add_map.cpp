@@ -9,6 +9,7 @@
 #include "base/gfx_control.h"
 #include "base/system.h"
 #include "editor/editor_busy.h"
+#include "editor/editor_widgets.h"
 #include "gui/zgui_alert.h"
 #include "gui/zgui_button.h"
 #include "gui/zgui_checkbox.h"
@@ -21,6 +22,7 @@
 
 namespace {
 
+constexpr const char* OWNER = "Add Map";
 constexpr int32_t ID_OK = 1;
 constexpr int32_t ID_CANCEL = 0;
 constexpr int32_t FIELD_CHARS = 4;
@@ -34,17 +36,10 @@ struct ADD_MAP_DIALOG {
   ZEPHGUI_TEXT* memory;
 };
 
-template <typename T>
-T* made(T* object)
-{
-  if (!object)
-    fatal_error("editor_add_map: unable to create the dialog");
-  return object;
-}
 
 ZEPHGUI_BUTTON* make_button(int32_t x, int32_t shortcut, const char* caption, int32_t id)
 {
-  ZEPHGUI_BUTTON* b = made(new (std::nothrow) ZEPHGUI_BUTTON(x, 190, 80, 20, shortcut));
+  ZEPHGUI_BUTTON* b = editor_made(new (std::nothrow) ZEPHGUI_BUTTON(x, 190, 80, 20, shortcut), OWNER);
   b->set_text(caption);
   b->set_id(id);
   b->set_flags(ZEPHGUI_FLAG_REPORT);
@@ -53,12 +48,12 @@ ZEPHGUI_BUTTON* make_button(int32_t x, int32_t shortcut, const char* caption, in
 
 ZEPHGUI_TEXT* make_label(int32_t x, int32_t y, int32_t w, const char* text, int32_t style = ZEPHGUI_TEXT_CENTRED)
 {
-  return made(new (std::nothrow) ZEPHGUI_TEXT(x, y, w, zgui_font_height(), text, style));
+  return editor_made(new (std::nothrow) ZEPHGUI_TEXT(x, y, w, zgui_font_height(), text, style), OWNER);
 }
 
 ZEPHGUI_INPUT* make_field(int32_t x, int32_t y, int32_t w, const char* text, const char* tooltip)
 {
-  ZEPHGUI_INPUT* field = made(new (std::nothrow) ZEPHGUI_INPUT(x, y, w, FIELD_CHARS));
+  ZEPHGUI_INPUT* field = editor_made(new (std::nothrow) ZEPHGUI_INPUT(x, y, w, FIELD_CHARS), OWNER);
   field->set_text(text);
   field->set_tooltip(tooltip);
   return field;
@@ -67,7 +62,7 @@ ZEPHGUI_INPUT* make_field(int32_t x, int32_t y, int32_t w, const char* text, con
 ADD_MAP_DIALOG build_dialog()
 {
   ADD_MAP_DIALOG d;
-  d.frame = made(new (std::nothrow) ZEPHGUI_FRAME(0, 0, 200, 220));
+  d.frame = editor_made(new (std::nothrow) ZEPHGUI_FRAME(0, 0, 200, 220), OWNER);
   d.frame->add_child(make_label(100, 10, 220, "ADD MAP", ZEPHGUI_TEXT_CENTRED | ZEPHGUI_TEXT_HIGHLIGHT));
   d.frame->add_child(make_button(10, KEY_ENTER, "Ok", ID_OK));
   d.frame->add_child(make_button(110, KEY_ESC, "Cancel", ID_CANCEL));
@@ -82,7 +77,7 @@ ADD_MAP_DIALOG build_dialog()
   d.frame->add_child(make_label(145, 95, 40, "Height"));
   d.height = make_field(125, 115, 50, "100", "Enter height of your new map here!");
   d.frame->add_child(d.height);
-  d.endless = made(new (std::nothrow) ZEPHGUI_CHECKBOX(50, 158));
+  d.endless = editor_made(new (std::nothrow) ZEPHGUI_CHECKBOX(50, 158), OWNER);
   d.endless->set_text("Endless Map");
   d.endless->set_tooltip("Enable this to make the map loop infinetely!");
   d.frame->add_child(d.endless);
