@@ -170,15 +170,18 @@ void editor_update_status()
     show_map_status();
 }
 
-void editor_ask_save()
+bool editor_ask_save()
 {
-  if (editor.dirty && ZEPHGUI_ALERT("Your work has not been saved", nullptr, "Save now?", "Yes", "No") == 1)
-    editor_save();
+  if (!editor.dirty || ZEPHGUI_ALERT("Your work has not been saved", nullptr, "Save now?", "Yes", "No") != 1)
+    return true;
+  editor_save();
+  return !editor.dirty;
 }
 
 int32_t editor_confirm_quit()
 {
-  editor_ask_save();
+  if (!editor_ask_save())
+    return 0;
   const int32_t answer = ZEPHGUI_ALERT("Exit Editor", nullptr, "Are you sure?", "Yes", "No");
   if (answer == 1)
     editor.exit = 1;

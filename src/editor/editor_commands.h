@@ -45,10 +45,13 @@ void editor_deselect_all();
 void editor_clear_clipboard();
 
 // --- leaving ---
-// "Your work has not been saved" / "Save now?" while the dirty flag is set.
-void editor_ask_save();
+// "Your work has not been saved" / "Save now?" while the dirty flag is set;
+// "Yes" saves. False when a save was asked for and the work is still
+// unsaved (it failed or was cancelled): the caller stops there rather than
+// go on to lose what the user wanted kept.
+bool editor_ask_save();
 // The unsaved-work prompt, then "Exit Editor" / "Are you sure?"; "Yes" (1)
-// sets the exit flag. Returns the answer.
+// sets the exit flag. Returns the answer; 0 when the prompt stopped it.
 int32_t editor_confirm_quit();
 void editor_menu_quit();
 
@@ -66,4 +69,8 @@ void editor_res_640();
 void editor_res_800();
 void editor_res_1024();
 void editor_res_1280();
+// Another video mode, the widgets rebuilt for it; the level, the selection
+// and the current map stay. A mode that can't be had leaves the one before,
+// with an alert.
+void editor_set_resolution(int32_t w, int32_t h);
 void editor_tileset_manager();
