@@ -18,6 +18,8 @@
 #include "editor/editor_state.h"
 #include "editor/editor_view.h"
 #include "game/level.h"
+#include "gui/zgui_control.h"
+#include "gui/zgui_menu.h"
 #include "gui/zgui_text.h"
 #include "object/game_object.h"
 #include "object/obj_handler.h"
@@ -207,6 +209,34 @@ void EDITOR_TEST::drag(const std::vector<POINT>& path, int button)
   for (size_t i = 1; i < path.size(); ++i)
     move(path[i]);
   driver.release(button);
+}
+
+void EDITOR_TEST::menu(const std::string& item, const std::vector<std::string>& rows)
+{
+  const ZEPHGUI_TOPMENU* bar = zgui_control->get_top_menu();
+  if (!bar) {
+    ADD_FAILURE() << "no menu bar";
+    return;
+  }
+  const ZEPHGUI_MENU_ITEM* items = bar->get_items();
+  int i = 0;
+  while (items[i].text && item != items[i].text)
+    ++i;
+  if (!items[i].text) {
+    ADD_FAILURE() << "no menu \"" << item << "\"";
+    return;
+  }
+  driver.click(bar->item_x(i) + 3, bar->get_y() + bar->get_h() / 2);
+  for (const std::string& row : rows)
+    driver.click_row(row);
+}
+
+void EDITOR_TEST::expect_alert(const std::vector<std::string>& lines, const std::string& button)
+{
+  driver.expect_dialog(lines.empty() ? "" : lines.front(), [lines, button](GUI_DRIVER& d) {
+    EXPECT_EQ(d.lines(), lines);
+    d.click_button(button);
+  });
 }
 
 std::string EDITOR_TEST::mode_text() const { return text_of(editor.mode_label); }

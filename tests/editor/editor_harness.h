@@ -99,6 +99,12 @@ class EDITOR_TEST : public testing::Test {
   void drag(const std::vector<POINT>& path, int button = GUI_DRIVER::LEFT);
   // A key with shift flags (Allegro's KB_*_FLAG).
   void key(int scancode, int shifts = 0) { driver.key(scancode, 0, shifts); }
+  // Clicks an item of the menu bar, then each row in turn, the later ones
+  // in the submenus the earlier open ("Tools", {"Resolution", "1024x768"}).
+  void menu(const std::string& item, const std::vector<std::string>& rows);
+  // The next dialog must be an alert with exactly these lines (empty ones
+  // included, left-out ones not); the button with the caption answers it.
+  void expect_alert(const std::vector<std::string>& lines, const std::string& button);
 
   // --- what shows ---
   std::string mode_text() const;
