@@ -1,0 +1,319 @@
+#include <gtest/gtest.h>
+
+#include <allegro.h>
+#include <sys/resource.h>
+#include <sys/stat.h>
+
+#include <csignal>
+
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "base/system.h"
+#include "editor/editor_commands.h"
+#include "editor/editor_state.h"
+#include "editor_harness.h"
+#include "game/level.h"
+#include "object/obj_handler.h"
+#include "gui/zgui_input.h"
+#include "support/temp_dir.h"
+#include "tiles/briskel.h"
+#include "tiles/brs_field.h"
+#include "tiles/brs_map.h"
+
+namespace {
+
+using LINES = std::vector<std::string>;
+
+class EditorFileTest : public EDITOR_TEST {
+ protected:
+  std::string maps() const { return dir.file("maps"); }
+
+  // A created level with a 10 by 10 map and one painted field: unsaved work.
+  void make_work()
+  {
+    new_level(EDIT_TILELAYER1);
+    add_tiles();
+    add_map(10, 10);
+    click(at_field(2, 2));
+    ASSERT_TRUE(editor.dirty);
+  }
+
+  // The next dialog is the file selector with this title; it takes the path
+  // (nothing typed: as it starts) with Ok.
+  void expect_selector(const std::string& title, const std::string& path = "")
+  {
+    driver.expect_dialog(title, [path](GUI_DRIVER& d) {
+      if (!path.empty())
+        d.inputs().at(0)->set_text(path.c_str());
+      d.click_button("Ok");
+    });
+  }
+
+  // Whether field (x, y) of layer 0 of the current map shows a tile.
+  static bool painted_at(int x, int y)
+  {
+    BRS_MAP* layer = editor_layer(0);
+    BRS_FIELD* f = layer ? layer->get_fieldm(x, y, false) : nullptr;
+    return f && f->get_index() >= 0;
+  }
+  static bool painted() { return painted_at(2, 2); }
+};
+
+const LINES SAVE_NOW = {"Your work has not been saved", "Save now?"};
+const LINES SAVED = {"", "Your level has been saved!", ""};
+
+}  // namespace
+
+// Each command that would drop the level asks while there is work to lose;
+// "Save now?" that doesn't end in a save stops the command there.
+TEST_F(EditorFileTest, CommandsThatDropTheLevelAskFirst)
+{
+  enum OUTCOME { KEPT, NEW, CLOSED, STAYED, EXITED };
+  struct STEP {
+    LINES lines;
+    std::string button;
+  };
+  struct ROW {
+    const char* what;
+    const char* command;
+    bool dirty;
+    std::vector<STEP> steps;
+    OUTCOME outcome;
+  };
+  const STEP save_now_yes{SAVE_NOW, "Yes"};
+  const STEP save_now_no{SAVE_NOW, "No"};
+  const STEP cancel_save_as{{"Save map as..."}, "Cancel"};
+  const STEP cancel_load{{"Load map"}, "Cancel"};
+  const LINES new_question = {"", "Do you really want to create a new map?", ""};
+  const LINES discard_question = {"", "Do you really want to discard this map?", ""};
+  const LINES exit_question = {"Exit Editor", "Are you sure?"};
+  const ROW rows[] = {
+      {"clean new", "New", false, {}, NEW},
+      {"clean close", "Close", false, {}, CLOSED},
+      {"clean open", "Open", false, {cancel_load}, KEPT},
+      {"clean quit", "Quit", false, {{exit_question, "Yes"}}, EXITED},
+      {"new, no save, no", "New", true, {save_now_no, {new_question, "No"}}, KEPT},
+      {"new, no save, yes", "New", true, {save_now_no, {new_question, "Yes"}}, NEW},
+      {"new, save cancelled", "New", true, {save_now_yes, cancel_save_as}, KEPT},
+      {"close, no save, no", "Close", true, {save_now_no, {discard_question, "No"}}, KEPT},
+      {"close, no save, yes", "Close", true, {save_now_no, {discard_question, "Yes"}}, CLOSED},
+      {"close, save cancelled", "Close", true, {save_now_yes, cancel_save_as}, KEPT},
+      {"open, no save, yes, cancelled", "Open", true, {save_now_no, {discard_question, "Yes"}, cancel_load}, KEPT},
+      {"open, no save, no", "Open", true, {save_now_no, {discard_question, "No"}}, KEPT},
+      {"open, save cancelled", "Open", true, {save_now_yes, cancel_save_as}, KEPT},
+      {"quit, save cancelled", "Quit", true, {save_now_yes, cancel_save_as}, STAYED},
+      {"quit, no save, no", "Quit", true, {save_now_no, {exit_question, "No"}}, STAYED},
+      {"quit, no save, yes", "Quit", true, {save_now_no, {exit_question, "Yes"}}, EXITED},
+  };
+  for (const ROW& row : rows) {
+    SCOPED_TRACE(row.what);
+    run([&] {
+      make_work();
+      if (!row.dirty)
+        editor.dirty = 0;
+      for (const STEP& step : row.steps)
+        expect_alert(step.lines, step.button);
+      menu("File", {row.command});
+      driver.tick(2);
+      switch (row.outcome) {
+        case KEPT:
+        case STAYED:
+          EXPECT_TRUE(editor.level->is_created());
+          EXPECT_TRUE(painted());
+          EXPECT_EQ(editor.dirty, row.dirty);
+          EXPECT_FALSE(editor.exit);
+          break;
+        case NEW:
+          EXPECT_TRUE(editor.level->is_created());
+          EXPECT_EQ(editor_tiles()->get_map_count(), 0);
+          EXPECT_EQ(editor.current_map, -1);
+          EXPECT_FALSE(editor.dirty);
+          break;
+        case CLOSED:
+          EXPECT_FALSE(editor.level->is_created());
+          EXPECT_EQ(editor.current_map, -1);
+          EXPECT_FALSE(editor.dirty);
+          break;
+        case EXITED:
+          EXPECT_EQ(editor.level, nullptr) << "the editor has ended";
+          break;
+      }
+    });
+  }
+}
+
+// What Save as makes of the selector's answer: a level file of the name
+// with ".vrm", or an alert and nothing written.
+TEST_F(EditorFileTest, SaveAsNames)
+{
+  ASSERT_EQ(mkdir((maps() + "/sub").c_str(), 0755), 0);
+  const std::string long_name = std::string(250 - maps().size() - 1, 'n');
+  const LINES exists = {"old.vrm", "File already exists! Continue?"};
+  auto invalid = [](const std::string& name) { return LINES{name, "", "Invalid file name!"}; };
+  struct ROW {
+    const char* what;
+    std::string chosen;  // empty: as the selector starts
+    std::vector<std::pair<LINES, std::string>> alerts;
+    std::string saved;  // the file written; empty for none
+  };
+  const ROW rows[] = {
+      {"no extension", maps() + "/x", {{SAVED, "Ok"}}, "x.vrm"},
+      {"another extension", maps() + "/y.txt", {{SAVED, "Ok"}}, "y.vrm"},
+      {"the selector's start", "", {{invalid("*.vrm"), "Ok"}}, ""},
+      {"a folder", maps() + "/sub", {{invalid("sub"), "Ok"}}, ""},
+      {"a folder with its slash", maps() + "/sub/", {{invalid(""), "Ok"}}, ""},
+      {"too long with the extension", maps() + "/" + long_name, {{invalid(long_name), "Ok"}}, ""},
+      {"an existing file, cancelled", maps() + "/old.vrm", {{exists, "Cancel"}}, ""},
+      {"an existing file, overwritten", maps() + "/old.vrm", {{exists, "Overwrite"}, {SAVED, "Ok"}}, "old.vrm"},
+  };
+  for (const ROW& row : rows) {
+    SCOPED_TRACE(row.what);
+    write_file(maps() + "/old.vrm", "old");
+    run([&] {
+      make_work();
+      expect_selector("Save map as...", row.chosen);
+      for (const auto& alert : row.alerts)
+        expect_alert(alert.first, alert.second);
+      menu("File", {"Save as..."});
+      driver.tick(2);
+      if (row.saved.empty()) {
+        EXPECT_STREQ(editor.file_name, "");
+        EXPECT_TRUE(editor.dirty);
+      } else {
+        EXPECT_EQ(std::string(editor.file_name), maps() + "/" + row.saved);
+        EXPECT_FALSE(editor.dirty);
+      }
+    });
+    if (!row.saved.empty()) {
+      LEVEL reopened;
+      EXPECT_TRUE(reopened.load_level((maps() + "/" + row.saved).c_str()));
+      std::remove((maps() + "/" + row.saved).c_str());
+    } else {
+      EXPECT_EQ(read_file(maps() + "/old.vrm"), "old");
+    }
+    for (const char* left : {"x.vrm", "y.vrm", "sub.vrm", "sub/.vrm", "*.vrm", "old.vrm.tmp", "old.vrm.bak"})
+      EXPECT_FALSE(file_exists(maps() + "/" + left)) << left;
+  }
+}
+
+// A file that is no level leaves no level at all; a level opens on its first
+// map, and the mode's tile layer takes clicks at once.
+TEST_F(EditorFileTest, OpeningAFileThatIsNoLevelAndOneThatIs)
+{
+  write_file(maps() + "/junk.vrm", "no level");
+  run([&] {
+    make_work();
+    editor.dirty = 0;
+    expect_selector("Load map", maps() + "/junk.vrm");
+    expect_alert({"junk.vrm", "", "An error occured while loading the level!"}, "Ok");
+    menu("File", {"Open"});
+    driver.tick(2);
+    EXPECT_FALSE(editor.level->is_created());
+    EXPECT_STREQ(editor.file_name, "");
+    EXPECT_EQ(editor.current_map, -1);
+    expect_alert({"", "Nothing to save!", ""}, "Ok");
+    key(KEY_S, KB_CTRL_FLAG);
+
+    expect_selector("Load map", maps() + "/duel.vrm");
+    key(KEY_O, KB_CTRL_FLAG);
+    driver.tick(2);
+    ASSERT_TRUE(editor.level->is_created());
+    EXPECT_EQ(std::string(editor.file_name), maps() + "/duel.vrm");
+    EXPECT_EQ(editor_tiles()->get_map_count(), 2);
+    EXPECT_EQ(editor.current_map, 0);
+    EXPECT_EQ(editor.active_layer, 0);
+    EXPECT_TRUE(editor.level->get_obj_handler()->is_paused());
+    EXPECT_FALSE(editor.dirty);
+    BRS_FIELD* before = editor_layer(0)->get_fieldm(5, 5, false);
+    ASSERT_TRUE(before == nullptr || before->get_index() < 0);
+    click(at_field(5, 5));
+    EXPECT_TRUE(painted_at(5, 5));
+  });
+}
+
+namespace {
+
+// Files the process writes stop at half the given size while it lives; a
+// write past it fails (the signal that would end the process is ignored).
+class FILE_SIZE_LIMIT {
+ public:
+  explicit FILE_SIZE_LIMIT(size_t bytes)
+  {
+    getrlimit(RLIMIT_FSIZE, &saved);
+    saved_handler = signal(SIGXFSZ, SIG_IGN);
+    rlimit limited = saved;
+    limited.rlim_cur = rlim_t(bytes);
+    EXPECT_EQ(setrlimit(RLIMIT_FSIZE, &limited), 0);
+  }
+  ~FILE_SIZE_LIMIT()
+  {
+    setrlimit(RLIMIT_FSIZE, &saved);
+    signal(SIGXFSZ, saved_handler);
+  }
+  FILE_SIZE_LIMIT(const FILE_SIZE_LIMIT&) = delete;
+  FILE_SIZE_LIMIT& operator=(const FILE_SIZE_LIMIT&) = delete;
+
+ private:
+  rlimit saved;
+  void (*saved_handler)(int);
+};
+
+}  // namespace
+
+// A save that fails keeps the file on disk as it was and the work unsaved;
+// the prompts then protect the work, and a later save writes it.
+TEST_F(EditorFileTest, AFailedSaveCostsNothing)
+{
+  const std::string rt = maps() + "/rt.vrm";
+  const LINES failed = {"rt.vrm", "", "An error occured while saving the level!"};
+  std::string good;
+  run([&] {
+    make_work();
+    expect_selector("Save map as...", maps() + "/rt");
+    expect_alert(SAVED, "Ok");
+    key(KEY_S, KB_CTRL_FLAG);
+    good = read_file(rt);
+    ASSERT_FALSE(good.empty());
+    click(at_field(4, 4));
+    ASSERT_TRUE(editor.dirty);
+    {
+      FILE_SIZE_LIMIT limit(good.size() / 2);
+      expect_alert(failed, "Ok");
+      key(KEY_S, KB_CTRL_FLAG);
+      EXPECT_EQ(read_file(rt), good);
+      EXPECT_FALSE(file_exists(rt + ".tmp"));
+      EXPECT_FALSE(file_exists(rt + ".bak"));
+      EXPECT_TRUE(editor.dirty);
+
+      expect_alert(SAVE_NOW, "Yes");
+      expect_alert(failed, "Ok");
+      menu("File", {"Quit"});
+      driver.tick(2);
+      EXPECT_FALSE(editor.exit);
+      EXPECT_TRUE(editor.dirty);
+      EXPECT_EQ(read_file(rt), good);
+    }
+    expect_alert(SAVED, "Ok");
+    key(KEY_S, KB_CTRL_FLAG);
+    EXPECT_FALSE(editor.dirty);
+
+    // Into a folder that isn't there: the same alert, nothing written, and
+    // the level stays with the file it was saved to.
+    click(at_field(6, 6));
+    expect_selector("Save map as...", maps() + "/missing/rt2");
+    expect_alert({"rt2.vrm", "", "An error occured while saving the level!"}, "Ok");
+    menu("File", {"Save as..."});
+    driver.tick(2);
+    EXPECT_TRUE(editor.dirty);
+    EXPECT_FALSE(file_exists(maps() + "/missing"));
+    EXPECT_EQ(std::string(editor.file_name), rt);
+  });
+  EXPECT_NE(read_file(rt), good);
+  LEVEL reopened;
+  ASSERT_TRUE(reopened.load_level(rt.c_str()));
+  BRS_FIELD* f = reopened.get_tileengine()->get_map(0, 0)->get_fieldm(4, 4, false);
+  ASSERT_NE(f, nullptr);
+  EXPECT_GE(f->get_index(), 0);
+}
