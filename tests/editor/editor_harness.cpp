@@ -18,6 +18,7 @@
 #include "editor/editor_state.h"
 #include "editor/editor_view.h"
 #include "game/level.h"
+#include "gui/zgui_button.h"
 #include "gui/zgui_control.h"
 #include "gui/zgui_menu.h"
 #include "gui/zgui_text.h"
@@ -191,6 +192,15 @@ EDITOR_TEST::POINT EDITOR_TEST::at_palette_row(int row) const
   }
 }
 
+EDITOR_TEST::POINT EDITOR_TEST::button(const char* tooltip) const
+{
+  for (const GUI_DRIVER::BUTTON_INFO& b : driver.buttons())
+    if (std::string(b.widget->get_tooltip()) == tooltip)
+      return {b.x + b.w / 2, b.y + b.h / 2};
+  ADD_FAILURE() << "no button \"" << tooltip << "\"";
+  return {0, 0};
+}
+
 void EDITOR_TEST::click(POINT p, int button)
 {
   hover(p);
@@ -229,6 +239,19 @@ void EDITOR_TEST::menu(const std::string& item, const std::vector<std::string>& 
   driver.click(bar->item_x(i) + 3, bar->get_y() + bar->get_h() / 2);
   for (const std::string& row : rows)
     driver.click_row(row);
+}
+
+void EDITOR_TEST::settle_dialog(GUI_DRIVER& d)
+{
+  for (int i = 0; i < 20; ++i) {
+    d.tick();
+    bool changed = false;
+    for (LIST_NODE<ZEPHGUI>* n = d.root() ? d.root()->get_children()->first() : nullptr; n; n = n->next)
+      changed = changed || n->get_data()->is_changed();
+    if (!changed)
+      break;
+  }
+  d.tick();
 }
 
 void EDITOR_TEST::expect_alert(const std::vector<std::string>& lines, const std::string& button)

@@ -81,6 +81,8 @@ class EDITOR_TEST : public testing::Test {
   POINT at_field(int fx, int fy) const { return at_edit(fx * FIELD + FIELD / 2, fy * FIELD + FIELD / 2); }
   // The middle of the palette's row, as drawn last.
   POINT at_palette_row(int row) const;
+  // The middle of the active root's button with this tooltip.
+  POINT button(const char* tooltip) const;
 
   // --- acting, in steps of the editor ---
   // The view finds the object under the pointer one move late, so clicks and
@@ -102,6 +104,10 @@ class EDITOR_TEST : public testing::Test {
   // Clicks an item of the menu bar, then each row in turn, the later ones
   // in the submenus the earlier open ("Tools", {"Resolution", "1024x768"}).
   void menu(const std::string& item, const std::vector<std::string>& rows);
+  // Passes of a dialog that polls its widgets' CHANGED flags, until it has
+  // acted on every click and key (a busy pointer draws frames of its own
+  // meanwhile) and drawn the result. For its action.
+  static void settle_dialog(GUI_DRIVER& d);
   // The next dialog must be an alert with exactly these lines (empty ones
   // included, left-out ones not); the button with the caption answers it.
   void expect_alert(const std::vector<std::string>& lines, const std::string& button);

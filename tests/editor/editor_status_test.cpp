@@ -38,16 +38,6 @@ class EditorStatusTest : public EDITOR_TEST {
         out.push_back(std::to_string(r.y) + " " + r.name);
     return out;
   }
-
-  // The middle of the top dialog's button with this tooltip.
-  POINT button(const char* tooltip) const
-  {
-    for (const GUI_DRIVER::BUTTON_INFO& b : driver.buttons())
-      if (std::string(b.widget->get_tooltip()) == tooltip)
-        return {b.x + b.w / 2, b.y + b.h / 2};
-    ADD_FAILURE() << "no button \"" << tooltip << "\"";
-    return {0, 0};
-  }
 };
 
 }  // namespace

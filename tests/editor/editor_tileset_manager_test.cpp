@@ -119,26 +119,11 @@ class EditorTilesetManagerTest : public EDITOR_TEST {
     return out;
   }
 
-  // Passes of the dialog until it has acted on every click and key (its
-  // busy pointer draws frames of its own meanwhile) and drawn the result.
-  static void settle(GUI_DRIVER& d)
-  {
-    for (int i = 0; i < 20; ++i) {
-      d.tick();
-      bool changed = false;
-      for (LIST_NODE<ZEPHGUI>* n = d.root()->get_children()->first(); n; n = n->next)
-        changed = changed || n->get_data()->is_changed();
-      if (!changed)
-        break;
-    }
-    d.tick();
-  }
-
   // Tools/Tileset Manager with the script as the user; the script ends it.
   void manage(GUI_DRIVER::ACTION script)
   {
     driver.expect_dialog("Tileset Manager", [script](GUI_DRIVER& d) {
-      settle(d);
+      settle_dialog(d);
       script(d);
     });
     menu("Tools", {"Tileset Manager"});
@@ -187,20 +172,20 @@ TEST_F(EditorTilesetManagerTest, AddingSets)
     editor.dirty = 0;
     manage([this](GUI_DRIVER& d) {
       d.click_button(">");
-      settle(d);
+      settle_dialog(d);
       EXPECT_EQ(GUI_DRIVER::list_rows(sets(d)), LINES({"metal.vrn"}));
       EXPECT_EQ(sets(d)->get_selected(), 0);
       EXPECT_EQ(files(d)->get_selected(), 1);
       EXPECT_EQ(previews(d).at(0)->get_count(), 6) << "rock.vrn's tiles";
       EXPECT_EQ(previews(d).at(1)->get_count(), METAL);
       d.click_button(">");
-      settle(d);
+      settle_dialog(d);
       EXPECT_EQ(GUI_DRIVER::list_rows(sets(d)), LINES({"metal.vrn", "rock.vrn"}));
       EXPECT_EQ(sets(d)->get_selected(), 1);
       d.click_list_row(files(d), 0);
-      settle(d);
+      settle_dialog(d);
       d.click_button(">");
-      settle(d);
+      settle_dialog(d);
       EXPECT_EQ(GUI_DRIVER::list_rows(sets(d)), LINES({"metal.vrn", "rock.vrn"}));
       EXPECT_EQ(tileman()->get_tile_count(), 0) << "the tile array changes only when the dialog ends";
       d.click_button("OK");
@@ -229,16 +214,16 @@ TEST_F(EditorTilesetManagerTest, MovingASetRenumbersTheFields)
     editor.dirty = 0;
     manage([](GUI_DRIVER& d) {
       d.click_list_row(sets(d), 0);
-      settle(d);
+      settle_dialog(d);
       d.click_button("^");  // the first set can't go up
-      settle(d);
+      settle_dialog(d);
       d.click_list_row(sets(d), 1);
-      settle(d);
+      settle_dialog(d);
       d.click_button("v");  // nor the last one down
-      settle(d);
+      settle_dialog(d);
       EXPECT_EQ(GUI_DRIVER::list_rows(sets(d)), LINES({"metal.vrn", "rock.vrn"}));
       d.click_button("^");
-      settle(d);
+      settle_dialog(d);
       EXPECT_EQ(GUI_DRIVER::list_rows(sets(d)), LINES({"rock.vrn", "metal.vrn"}));
       EXPECT_EQ(sets(d)->get_selected(), 0);
       d.click_button("OK");
@@ -273,15 +258,15 @@ TEST_F(EditorTilesetManagerTest, CancelRestoresEverything)
     manage([this](GUI_DRIVER& d) {
       expect_alert(IN_USE, "Proceed");
       d.click_list_row(files(d), 0);  // extra.vrn
-      settle(d);
+      settle_dialog(d);
       d.click_button(">");
-      settle(d);
+      settle_dialog(d);
       d.click_list_row(sets(d), 0);
-      settle(d);
+      settle_dialog(d);
       d.click_button("<");
-      settle(d);
+      settle_dialog(d);
       d.click_button("v");
-      settle(d);
+      settle_dialog(d);
       EXPECT_EQ(GUI_DRIVER::list_rows(sets(d)), LINES({"extra.vrn", "rock.vrn"}));
       d.key(KEY_ESC, 27);
     });
@@ -303,9 +288,9 @@ TEST_F(EditorTilesetManagerTest, RemovingASetInUse)
     manage([this](GUI_DRIVER& d) {
       expect_alert(IN_USE, "Cancel");
       d.click_list_row(sets(d), 0);
-      settle(d);
+      settle_dialog(d);
       d.click_button("<");
-      settle(d);
+      settle_dialog(d);
       EXPECT_EQ(GUI_DRIVER::list_rows(sets(d)), LINES({"metal.vrn", "rock.vrn"}));
       d.click_button("OK");
     });
@@ -315,9 +300,9 @@ TEST_F(EditorTilesetManagerTest, RemovingASetInUse)
     manage([this](GUI_DRIVER& d) {
       expect_alert(IN_USE, "Proceed");
       d.click_list_row(sets(d), 0);
-      settle(d);
+      settle_dialog(d);
       d.click_button("<");
-      settle(d);
+      settle_dialog(d);
       EXPECT_EQ(GUI_DRIVER::list_rows(sets(d)), LINES({"rock.vrn"}));
       EXPECT_EQ(sets(d)->get_selected(), 0);
       d.click_button("OK");
@@ -334,9 +319,9 @@ TEST_F(EditorTilesetManagerTest, RemovingASetInUse)
       editor_layer(std::get<0>(s.first))->remove_field(std::get<1>(s.first), std::get<2>(s.first));
     manage([](GUI_DRIVER& d) {
       d.click_list_row(sets(d), 0);
-      settle(d);
+      settle_dialog(d);
       d.click_button("<");
-      settle(d);
+      settle_dialog(d);
       EXPECT_TRUE(GUI_DRIVER::list_rows(sets(d)).empty());
       d.click_button("OK");
     });
@@ -353,7 +338,7 @@ TEST_F(EditorTilesetManagerTest, TheSetPreviewCountsTheFieldsShowingEachTile)
     make_level();
     manage([this](GUI_DRIVER& d) {
       d.click_list_row(sets(d), 0);
-      settle(d);
+      settle_dialog(d);
       LINES counts;
       for (const GFX_RECORD& r : GUI_RECORDER::only(last_frame(), GFX_OP_TEXT))
         if (r.name.find("x ON MAP") != std::string::npos)
