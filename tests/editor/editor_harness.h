@@ -24,9 +24,9 @@ class GAME_OBJECT;
 // editor opens are answered by the driver's expectations, set beforehand.
 // Checks go inside the script: the editor lets go of its state when it ends.
 //
-// Levels are built here until the file commands exist: new_level, add_map,
-// add_tiles and place go through the level as File/New and the Add Map
-// dialog will.
+// Tests of other things than the file and map commands build their levels
+// here: new_level, add_map, add_tiles and place go straight through the level,
+// as File/New, the Add Map dialog and the Tileset Manager do.
 class EDITOR_TEST : public testing::Test {
  public:
   static constexpr int WIDTH = 800;
