@@ -20,6 +20,7 @@
 #include "game/level.h"
 #include "gui/zgui_button.h"
 #include "gui/zgui_control.h"
+#include "gui/zgui_input.h"
 #include "gui/zgui_menu.h"
 #include "gui/zgui_text.h"
 #include "object/game_object.h"
@@ -115,6 +116,30 @@ int EDITOR_TEST::add_map(int w, int h, bool endless)
   if (editor.current_map == -1)
     editor.current_map = map;
   return map;
+}
+
+void EDITOR_TEST::add_map_by_dialog(const std::string& id, const std::string& w, const std::string& h,
+                                    bool endless)
+{
+  driver.expect_dialog("ADD MAP", [=](GUI_DRIVER& d) {
+    d.type(id);
+    const std::string sizes[] = {w, h};
+    for (int i = 0; i < 2; ++i) {
+      if (sizes[i].empty())
+        continue;
+      ZEPHGUI_INPUT* field = d.inputs().at(1 + i);
+      d.click(field->get_x() + 5, field->get_y() + 3);
+      d.key(KEY_PGDN);
+      d.type(sizes[i]);
+    }
+    if (endless)
+      for (LIST_NODE<ZEPHGUI>* n = d.root()->get_children()->first(); n; n = n->next)
+        if (n->get_data()->get_type() == ZEPHGUI_TYPE_CHECKBOX)
+          d.click(n->get_data()->get_x() + 8, n->get_data()->get_y() + 8);
+    d.key(KEY_ENTER, 13);
+  });
+  menu("Tools", {"Add Map"});
+  driver.tick(2);
 }
 
 void EDITOR_TEST::add_tiles(const char* set)

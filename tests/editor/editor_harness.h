@@ -61,6 +61,10 @@ class EDITOR_TEST : public testing::Test {
   void new_level(int mode);
   // Back to no level, as File/Close does.
   void close_level();
+  // Tools/Add Map: the ID typed, the width and height typed when given (else
+  // as the dialog starts), the endless box ticked when asked, then Return.
+  void add_map_by_dialog(const std::string& id, const std::string& w = "", const std::string& h = "",
+                         bool endless = false);
   // A map of w by h fields on both layers; the first becomes the current map.
   // Endless maps wrap on every layer.
   int add_map(int w, int h, bool endless = false);

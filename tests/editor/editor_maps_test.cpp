@@ -29,22 +29,6 @@ const uint32_t ILSA = four_cc('I', 'L', 'S', 'A');
 
 class EditorMapsTest : public EDITOR_TEST {
  protected:
-  // Tools/Add Map with the ID typed and the rest as it starts; the endless
-  // box ticked when asked.
-  void add_map_by_dialog(const std::string& id, bool endless = false)
-  {
-    driver.expect_dialog("ADD MAP", [id, endless](GUI_DRIVER& d) {
-      d.type(id);
-      if (endless)
-        for (LIST_NODE<ZEPHGUI>* n = d.root()->get_children()->first(); n; n = n->next)
-          if (n->get_data()->get_type() == ZEPHGUI_TYPE_CHECKBOX)
-            d.click(n->get_data()->get_x() + 8, n->get_data()->get_y() + 8);
-      d.key(KEY_ENTER, 13);
-    });
-    menu("Tools", {"Add Map"});
-    driver.tick(2);
-  }
-
   // The texts the last frame drew.
   LINES drawn_texts() const
   {
@@ -80,7 +64,7 @@ TEST_F(EditorMapsTest, AddMapMakesTheMapCurrent)
     EXPECT_TRUE(editor.dirty);
 
     editor.dirty = 0;
-    add_map_by_dialog("AB", true);
+    add_map_by_dialog("AB", "", "", true);
     ASSERT_EQ(tiles->get_map_count(), 2);
     EXPECT_EQ(editor.current_map, 1);
     EXPECT_EQ(tiles->get_map(1, 0)->get_id(), 0x41420000u);

@@ -36,28 +36,6 @@ class EditorRoundTripTest : public EDITOR_TEST {
     });
   }
 
-  // The Add Map dialog: ID, width and height typed, the endless box ticked
-  // when asked, Return.
-  void add_map_typed(const std::string& id, const std::string& w, const std::string& h, bool endless)
-  {
-    driver.expect_dialog("ADD MAP", [=](GUI_DRIVER& d) {
-      d.type(id);
-      for (int field : {1, 2}) {
-        ZEPHGUI_INPUT* in = d.inputs().at(field);
-        d.click(in->get_x() + 5, in->get_y() + 3);
-        d.key(KEY_PGDN);
-        d.type(field == 1 ? w : h);
-      }
-      if (endless)
-        for (LIST_NODE<ZEPHGUI>* n = d.root()->get_children()->first(); n; n = n->next)
-          if (n->get_data()->get_type() == ZEPHGUI_TYPE_CHECKBOX)
-            d.click(n->get_data()->get_x() + 8, n->get_data()->get_y() + 8);
-      d.key(KEY_ENTER, 13);
-    });
-    menu("Tools", {"Add Map"});
-    driver.tick(2);
-  }
-
   // Strokes and erases on both layers of the current map, in fields.
   void paint_both_layers(int row)
   {
@@ -109,8 +87,8 @@ TEST_F(EditorRoundTripTest, BuildSaveReopen)
     menu("Tools", {"Tileset Manager"});
     driver.tick(2);
 
-    add_map_typed("MAP1", "20", "15", true);
-    add_map_typed("MAP2", "8", "8", false);
+    add_map_by_dialog("MAP1", "20", "15", true);
+    add_map_by_dialog("MAP2", "8", "8", false);
     ASSERT_EQ(editor_tiles()->get_map_count(), 2);
     ASSERT_EQ(editor.current_map, 1);
 
