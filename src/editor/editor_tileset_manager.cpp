@@ -260,7 +260,9 @@ void editor_tileset_manager()
     t->generate_tilearray(false);
     editor.level->get_tileengine()->reassign_tiles();
     t->purge_unused_sets();
-    if (active_sets(t) != at_opening)
+    // Sets chosen with no level created are dropped when one is made, so
+    // they are no work to save.
+    if (editor.level->is_created() && active_sets(t) != at_opening)
       editor.dirty = 1;
   } else if (d.frame->get_result() == ID_CANCEL) {
     t->restore_sets();

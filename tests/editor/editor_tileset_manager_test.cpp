@@ -167,7 +167,18 @@ TEST_F(EditorTilesetManagerTest, ListsTheSetFilesSortedWithTheFirstPreviewed)
 TEST_F(EditorTilesetManagerTest, AddingSets)
 {
   run([&] {
+    // With no level created, sets chosen are no work to save: the level
+    // made next starts without them.
+    manage([](GUI_DRIVER& d) {
+      d.click_button(">");
+      settle_dialog(d);
+      d.click_button("OK");
+    });
+    EXPECT_EQ(active_sets(), LINES({"metal.vrn"}));
+    EXPECT_FALSE(editor.dirty);
+
     new_level(EDIT_TILELAYER1);
+    EXPECT_TRUE(active_sets().empty());
     add_map(10, 10);
     editor.dirty = 0;
     manage([this](GUI_DRIVER& d) {
