@@ -12,7 +12,9 @@
 #include "editor_harness.h"
 #include "game/level.h"
 #include "gui/zgui_scrollbar.h"
+#include "base/texture.h"
 #include "tiles/briskel.h"
+#include "tiles/brs_background.h"
 #include "tiles/brs_field.h"
 #include "tiles/brs_map.h"
 #include "tiles/brs_tile.h"
@@ -165,3 +167,59 @@ INSTANTIATE_TEST_SUITE_P(NormalAndEndless, EditorViewTest, testing::Bool(),
                          [](const testing::TestParamInfo<bool>& p) { return p.param ? "Endless" : "Normal"; });
 
 }  // namespace
+
+namespace {
+
+class EditorModesTest : public EDITOR_TEST {
+ protected:
+  LIST<PLANET>* planets() const { return editor.level->get_tileengine()->get_background()->get_planet_list(0); }
+};
+
+}  // namespace
+
+// The planets lie on a plane that scrolls at half speed: a click centres the
+// palette's planet under the pointer there, a right click on it takes it
+// away; beside the map neither acts. The second tile mode paints layer 1.
+TEST_F(EditorModesTest, EachModeEditsItsOwnLayer)
+{
+  run([&] {
+    new_level(EDIT_PARALLAX);
+    add_map(40, 40);
+    add_tiles();
+    driver.tick();
+    editor.view->set_scroll(200, 100);
+    driver.tick(2);
+    const POINT p = at_edit(200 + 300, 100 + 250);
+    click(p);
+    ASSERT_EQ(planets()->get_count(), 1);
+    const PLANET* planet = planets()->first()->get_data();
+    const TEXTURE* picture = planet->tile->get_image(0);
+    EXPECT_EQ(planet->type, 0);
+    EXPECT_EQ(int(planet->x) + picture->get_width() / 2, 100 + 300);
+    EXPECT_EQ(int(planet->y) + picture->get_height() / 2, 50 + 250);
+    EXPECT_TRUE(editor.dirty);
+
+    editor.view->set_scroll(0, 0);
+    driver.tick(2);
+    click(at_edit(40 * FIELD + 10, 100));
+    EXPECT_EQ(planets()->get_count(), 1);
+    // Unscrolled, the planet's middle (400, 300) shows at (400, 350); where
+    // it was clicked is now beside it.
+    click(p, GUI_DRIVER::RIGHT);
+    EXPECT_EQ(planets()->get_count(), 1);
+    click({400, 350}, GUI_DRIVER::RIGHT);
+    EXPECT_EQ(planets()->get_count(), 0);
+
+    key(KEY_4);
+    click(at_field(2, 3));
+    BRISKEL* tiles = editor.level->get_tileengine();
+    EXPECT_NE(tiles->get_map(0, 1)->get_fieldm(2, 3, false), nullptr);
+    EXPECT_EQ(tiles->get_map(0, 0)->get_fieldm(2, 3, false), nullptr);
+
+    key(KEY_5);
+    click(at_field(4, 4));
+    click(at_field(4, 4), GUI_DRIVER::RIGHT);
+    EXPECT_EQ(tiles->get_map(0, 1)->get_fieldm(4, 4, false), nullptr);
+    EXPECT_EQ(objects_of().size(), 0u);
+  });
+}
