@@ -75,7 +75,10 @@ TEST_F(E2eHeadless, ConfigurationOffEveryDefaultIsWrittenBackUnchanged)
       "o_debug true\r\n";
   write_file("config.cfg", config);
   ASSERT_EQ(run_program({"-q"}, true), 0) << read_file("stderr.txt");
-  EXPECT_EQ(read_file("config.cfg"), config);
+  // The default bindings follow the variables, as every save writes them.
+  const std::string golden = golden_config();
+  const std::string last_variable = "o_debug false\r\n";
+  EXPECT_EQ(read_file("config.cfg"), config + golden.substr(golden.find(last_variable) + last_variable.size()));
 }
 
 TEST_F(E2eHeadless, MissingMainDatafileEndsWithOne)

@@ -61,5 +61,9 @@ TEST(E2eKeys, ControlBoundToQuitInTheConsoleEndsTheProgram)
     exit_code = wait_for_exit(pid, 0);
 
   EXPECT_EQ(exit_code, 0) << read_file("stderr.txt");
-  EXPECT_EQ(read_file("config.cfg"), golden_config() + "bind LCONTROL quit \n");
+  // The new binding takes the default's place.
+  std::string expected = golden_config();
+  const std::string fire = "bind LCONTROL +attack1 \n";
+  expected.replace(expected.find(fire), fire.size(), "bind LCONTROL quit \n");
+  EXPECT_EQ(read_file("config.cfg"), expected);
 }

@@ -1,0 +1,64 @@
+#include <allegro.h>
+
+#include "base/gfx_control.h"
+#include "base/input_control.h"
+#include "base/input_source.h"
+#include "base/load_screen.h"
+#include "base/system.h"
+#include "game/game.h"
+#include "netlink/link.h"
+#include "netlink/link_reliable.h"
+#include "platform/clock.h"
+
+std::function<void(GAME*)> session_tick_hook;
+
+namespace {
+// After the session the connections it closed still carry their last words
+// ("server down", the client's quit); they get this long to be delivered.
+constexpr uint32_t LINGER_LIMIT_MS = 2000;
+constexpr int LINGER_STEP_MS = 10;
+// A dedicated server without players rests this long between passes.
+constexpr int IDLE_SERVER_SLEEP_MS = 100;
+
+bool session_goes_on() { return !quit_flag && !escape_held(); }
+}  // namespace
+
+bool escape_held() { return input_control && input_control->get_source().key_down(KEY_ESC); }
+
+void run_session(int32_t mode, int32_t flag, GAME_SETTINGS* settings)
+{
+  GAME* game = new (std::nothrow) GAME(mode, flag, settings);
+  if (!game)
+    fatal_error("run_session: out of memory");
+  show_load_screen();
+  if (game->init() && game->start()) {
+    int32_t done = logic_ticks;
+    while (session_goes_on()) {
+      bool ticked = false;
+      while (done < logic_ticks && session_goes_on()) {
+        done++;
+        ticked = true;
+        system_update();
+        game->update();
+        if (session_tick_hook)
+          session_tick_hook(game);
+      }
+      link_service();
+      if (quick_start && game->get_server_player_count() == 0)
+        platform_sleep_ms(IDLE_SERVER_SLEEP_MS);
+      else if (!ticked)
+        platform_sleep_ms(1);
+      if (!quick_start) {
+        game->draw();
+        gfx_control->draw_drawers();
+        gfx_control->flip();
+      }
+    }
+  }
+  delete game;
+  const uint32_t start = platform_ms();
+  while (link_reliable_lingering_count() > 0 && platform_ms() - start < LINGER_LIMIT_MS) {
+    link_service();
+    platform_sleep_ms(LINGER_STEP_MS);
+  }
+}
