@@ -117,7 +117,8 @@ int lossy_send(LINK_CHANNEL* ch, const void* data, int size)
   bool drop = (lossy.drop_nth > 0 && lossy.stats.sent == lossy.drop_nth) ||
               (lossy.drop_if && lossy.drop_if(bytes, size)) || chance(lossy.settings.loss);
   record.dropped = drop;
-  lossy.log.push_back(record);
+  if (lossy.settings.keep_log)
+    lossy.log.push_back(record);
   int result = 0;
   if (drop) {
     lossy.stats.dropped++;
@@ -142,7 +143,9 @@ int lossy_send(LINK_CHANNEL* ch, const void* data, int size)
 void pump(LINK_CHANNEL* ch)
 {
   LOSSY_CHANNEL& lc = lossy.channels[ch];
-  std::vector<uint8_t> buf(size_t(inner()->max_datagram) + 1);
+  // Kept between calls: every query and receive pumps.
+  static std::vector<uint8_t> buf;
+  buf.resize(size_t(inner()->max_datagram) + 1);
   for (int i = 0; i < 64; i++) {
     if (!forward(ch, [&] { return inner()->query(ch); }))
       break;
@@ -246,7 +249,7 @@ const LOSSY_STATS& lossy_stats() { return lossy.stats; }
 void lossy_reset_stats() { lossy.stats = LOSSY_STATS(); }
 const std::vector<LOSSY_RECORD>& lossy_log() { return lossy.log; }
 
-void LINK_FIXTURE::SetUp()
+void link_test_start()
 {
   ASSERT_EQ(link_init(), 0);
   fake_timer_install();
@@ -257,6 +260,8 @@ void LINK_FIXTURE::SetUp()
   link_init_drivers(wanted);
   link_driver_list_destroy(wanted);
 }
+
+void LINK_FIXTURE::SetUp() { link_test_start(); }
 
 void LINK_FIXTURE::TearDown() { link_shutdown(); }
 

@@ -28,6 +28,7 @@ struct LOSSY_SETTINGS {
   double reorder = 0;    // share held back behind the next few
   uint32_t seed = 1;
   bool on_receive = false;  // also disturb what is received
+  bool keep_log = true;     // write down every datagram (lossy_log); long runs don't
 };
 
 struct LOSSY_RECORD {
@@ -60,8 +61,11 @@ void lossy_reset_stats();
 // Every datagram handed to send, with the time it was handed over.
 const std::vector<LOSSY_RECORD>& lossy_log();
 
-// The layer started with the Local Host and Internet drivers, the fake
-// timer at 1000 ms, in a temporary directory.
+// Starts the layer with the Local Host and Internet drivers on the fake timer
+// at 1000 ms; link_shutdown ends it.
+void link_test_start();
+
+// The layer started by link_test_start, in a temporary directory.
 class LINK_FIXTURE : public ::testing::Test {
  protected:
   void SetUp() override;

@@ -1,0 +1,196 @@
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+
+#include "handshake_fixture.h"
+#include "netlink/link.h"
+
+namespace {
+
+using ServerHandshake = SERVER_HANDSHAKE_TEST;
+
+TEST_F(ServerHandshake, WellBehavedClientReachesTheGame)
+{
+  start_server();
+  reach(PLAYING);
+  EXPECT_STREQ(server->get_player_table()[0].name, "pilot");
+  EXPECT_EQ(server->get_player_table()[0].ship_id, -1);
+  EXPECT_EQ(server->get_player_count(), 1);
+  LEVEL_NAME_MSG name;
+  ASSERT_TRUE(decode(peer->received.last(MSG_LEVEL_NAME)->data(), LEVEL_NAME_MSG::SIZE, name));
+  EXPECT_STREQ(name.text, "test.vrm");
+  FILECHECK_MSG check;
+  ASSERT_TRUE(decode(peer->received.last(MSG_FILECHECK)->data(), FILECHECK_MSG::SIZE, check));
+  EXPECT_EQ(check.index, 0);
+  EXPECT_STREQ(check.name, "maps/test.vrm");
+}
+
+struct OUT_OF_ORDER_ROW {
+  const char* name;
+  STAGE stage;
+  BYTES message;
+  bool reliable;
+  int32_t end_state;
+  const char* reason;  // what the client is told; "" for nothing
+};
+
+class ServerHandshakeOrder : public SERVER_HANDSHAKE_TEST, public testing::WithParamInterface<OUT_OF_ORDER_ROW> {};
+
+TEST_P(ServerHandshakeOrder, EachStepCountsOnlyWhereTheHandshakeExpectsIt)
+{
+  const OUT_OF_ORDER_ROW& row = GetParam();
+  start_server();
+  reach(row.stage);
+  if (!row.reliable)
+    aim_channel();
+  const size_t before = peer->received.messages.size();
+  ASSERT_TRUE(peer->send(row.message, row.reliable));
+  for (int i = 0; i < 60; i++)
+    tick();
+  EXPECT_EQ(state(), row.end_state);
+  std::string reason;
+  for (size_t i = before; i < peer->received.messages.size(); i++) {
+    const BYTES& m = peer->received.messages[i];
+    if (m[0] == MSG_DISCONNECT || m[0] == MSG_REFUSED)
+      reason = RECEIVED{{m}}.reason();
+  }
+  EXPECT_EQ(reason, row.reason);
+  EXPECT_EQ(peer->received.count(MSG_SYNCED), 0);
+}
+
+const uint32_t WRONG_CRC = 0x12345678;
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, ServerHandshakeOrder,
+    testing::Values(
+        OUT_OF_ORDER_ROW{"FileAckUnregistered", ACCEPTED, encoded(FILEACK_MSG{0, 0}), true, 0, "protocol error"},
+        OUT_OF_ORDER_ROW{"FirstChannelUnregisteredWaits", ACCEPTED, encoded(FIRST_CHANNEL_MSG()), false, 1, ""},
+        OUT_OF_ORDER_ROW{"LevelLoadedUnregistered", ACCEPTED, encoded(LEVEL_LOADED_MSG()), true, 0, "protocol error"},
+        OUT_OF_ORDER_ROW{"GametimeEchoUnregistered", ACCEPTED, encoded(GAMETIME_ECHO_MSG{0}), true, 0,
+                         "protocol error"},
+        OUT_OF_ORDER_ROW{"SecondRegistration", GRANTED, encoded(REGISTRATION_MSG{"again", "", 1}), true, 0,
+                         "protocol error"},
+        OUT_OF_ORDER_ROW{"LevelLoadedBeforeItsName", CHANNELS, encoded(LEVEL_LOADED_MSG()), true, 0, "protocol error"},
+        OUT_OF_ORDER_ROW{"FileAckOfAnotherIndex", CHANNELS, encoded(FILEACK_MSG{1, 0}), true, 0, "protocol error"},
+        OUT_OF_ORDER_ROW{"FileAckWithAnotherChecksum", CHANNELS, encoded(FILEACK_MSG{0, WRONG_CRC}), true, 0,
+                         "version mismatch for <maps/test.vrm>"},
+        OUT_OF_ORDER_ROW{"FileFail", CHANNELS, encoded(FILEFAIL_MSG{0, 0}), true, 0, "missing file: <maps/test.vrm>"},
+        OUT_OF_ORDER_ROW{"SyncEchoBeforeSync", CHANNELS, encoded(SYNC_ECHO_MSG{0}), true, 0, "protocol error"},
+        OUT_OF_ORDER_ROW{"GametimeEchoBeforeSync", LEVEL_NAMED, encoded(GAMETIME_ECHO_MSG{0}), true, 0,
+                         "protocol error"},
+        OUT_OF_ORDER_ROW{"ChannelNamedWhileSyncing", SYNCING, encoded(CLIENT_CHANNEL_MSG{"1"}), true, 0,
+                         "protocol error"},
+        OUT_OF_ORDER_ROW{"FileAckAfterTheLevelName", LEVEL_NAMED, encoded(FILEACK_MSG{0, 0}), true, 0,
+                         "protocol error"},
+        OUT_OF_ORDER_ROW{"QuitIsQuiet", CHANNELS, encoded(QUIT_MSG{"bye"}), true, 0, ""},
+        OUT_OF_ORDER_ROW{"UnknownTypeIsIgnored", CHANNELS, BYTES{200, 0, 0}, true, 2, ""}),
+    [](const testing::TestParamInfo<OUT_OF_ORDER_ROW>& info) { return info.param.name; });
+
+struct PASSWORD_ROW {
+  const char* name;
+  const char* given;
+  const char* reason;  // of the refusal; null when granted
+};
+
+class ServerPassword : public SERVER_HANDSHAKE_TEST, public testing::WithParamInterface<PASSWORD_ROW> {};
+
+TEST_P(ServerPassword, OnlyTheRightPasswordIsGranted)
+{
+  start_server("secret");
+  reach(ACCEPTED);
+  REGISTRATION_MSG registration = {};
+  set_text(registration.name, "pilot");
+  set_text(registration.password, GetParam().given);
+  registration.netspeed = 1;
+  ASSERT_TRUE(peer->send_message(registration));
+  for (int i = 0; i < 30; i++)
+    tick();
+  if (!GetParam().reason) {
+    EXPECT_TRUE(got(MSG_GRANTED));
+    EXPECT_EQ(state(), 1);
+    return;
+  }
+  EXPECT_FALSE(got(MSG_GRANTED));
+  ASSERT_TRUE(got(MSG_REFUSED));
+  REFUSED_MSG refused;
+  ASSERT_TRUE(decode(peer->received.last(MSG_REFUSED)->data(), REFUSED_MSG::SIZE, refused));
+  EXPECT_STREQ(refused.text, GetParam().reason);
+  EXPECT_EQ(state(), 0);
+  EXPECT_EQ(server->get_player_count(), 0);
+  EXPECT_TRUE(log.has(std::string("server: connection refused for pilot <0>, ") + GetParam().reason));
+}
+
+INSTANTIATE_TEST_SUITE_P(Table, ServerPassword,
+                         testing::Values(PASSWORD_ROW{"Empty", "", "password required"},
+                                         PASSWORD_ROW{"Wrong", "secreT", "wrong password"},
+                                         PASSWORD_ROW{"LongerWithTheRightStart", "secretsecr", "wrong password"},
+                                         PASSWORD_ROW{"Right", "secret", nullptr}),
+                         [](const testing::TestParamInfo<PASSWORD_ROW>& info) { return info.param.name; });
+
+TEST_F(ServerHandshake, DatagramsFromAnotherPortDontCountOnceTheChannelIsNamed)
+{
+  start_server();
+  reach(GRANTED);
+  aim_channel();
+  // Another channel of the same process aims at the slot's channel too.
+  intruder = std::make_unique<RAW_PEER>();
+  intruder->channel = link_open_channel(LINK_DRIVER_LOCAL_HOST, nullptr);
+  ASSERT_NE(intruder->channel, nullptr);
+  SERVER_CHANNEL_MSG address;
+  ASSERT_TRUE(decode(peer->received.last(MSG_SERVER_CHANNEL)->data(), SERVER_CHANNEL_MSG::SIZE, address));
+  ASSERT_EQ(link_set_target(intruder->channel, address.text), 0);
+  ASSERT_TRUE(intruder->send_message(FIRST_CHANNEL_MSG(), false));
+  for (int i = 0; i < 30; i++)
+    tick();
+  EXPECT_EQ(state(), 1);
+  EXPECT_FALSE(got(MSG_FILECHECK));
+  ASSERT_TRUE(peer->send_message(FIRST_CHANNEL_MSG(), false));
+  EXPECT_TRUE(run([&] { return state() == 2 && got(MSG_FILECHECK); }));
+}
+
+TEST_F(ServerHandshake, ChannelIsAskedForAgainUntilItsFirstDatagram)
+{
+  start_server();
+  reach(GRANTED);
+  for (int i = 0; i < 60; i++)
+    tick();
+  EXPECT_GE(peer->received.count(MSG_CHANNEL_AGAIN), 2);
+  EXPECT_EQ(state(), 1);
+}
+
+TEST_F(ServerHandshake, SilentNewcomerTimesOut)
+{
+  start_server();
+  reach(ACCEPTED);
+  for (int i = 0; i < SERVER::HANDSHAKE_SILENCE + 5; i++)
+    server->tick();
+  EXPECT_EQ(state(), 0);
+  EXPECT_TRUE(log.has("<0> disconnected - reason: 'connect timeout'"));
+}
+
+TEST_F(ServerHandshake, FullServerRefusesWithReason)
+{
+  info.max_players = 0;
+  start_server();
+  peer = std::make_unique<RAW_PEER>();
+  ASSERT_TRUE(peer->start_connect(LINK_DRIVER_LOCAL_HOST, "0"));
+  ASSERT_TRUE(run([&] { return got(MSG_REFUSED); }));
+  EXPECT_EQ(peer->received.reason(), "server full");
+  EXPECT_EQ(state(), 0);
+}
+
+TEST_F(ServerHandshake, BacklogOfAClientThatStopsAcknowledgingEndsIt)
+{
+  start_server();
+  reach(PLAYING);
+  // The client reads nothing from here on, so nothing is acknowledged.
+  const BYTES keepalive = encoded(KEEPALIVE_MSG());
+  for (int i = 0; i <= SERVER::RELIABLE_BACKLOG_LIMIT + 64; i++)
+    ASSERT_TRUE(server->send_to_client(0, keepalive.data(), int32_t(keepalive.size()), true));
+  server->tick();
+  EXPECT_EQ(state(), 0);
+  EXPECT_TRUE(log.has("disconnected - reason: 'overflow'"));
+}
+
+}  // namespace
