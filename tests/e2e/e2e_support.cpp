@@ -9,6 +9,7 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <thread>
 
 #include "support/temp_dir.h"
@@ -185,8 +186,14 @@ pid_t spawn_process(const std::string& path, const std::vector<std::string>& arg
   for (std::string& w : words)
     argv.push_back(w.data());
   argv.push_back(nullptr);
+  std::vector<char*> env;
+  for (char** e = environ; *e; e++) {
+    if (!options.headless || std::strncmp(*e, "DISPLAY=", 8) != 0)
+      env.push_back(*e);
+  }
+  env.push_back(nullptr);
   pid_t pid = -1;
-  if (posix_spawn(&pid, path.c_str(), &actions, nullptr, argv.data(), environ) != 0)
+  if (posix_spawn(&pid, path.c_str(), &actions, nullptr, argv.data(), env.data()) != 0)
     pid = -1;
   posix_spawn_file_actions_destroy(&actions);
   return pid;

@@ -49,6 +49,8 @@ struct SPAWN_OPTIONS {
   // The standard error goes to this file (inside directory when relative)
   // when it is given, else it stays the caller's.
   std::string stderr_file;
+  // Without DISPLAY in its environment.
+  bool headless = false;
 };
 // Starts path with args without waiting; -1 when it can't be started.
 pid_t spawn_process(const std::string& path, const std::vector<std::string>& args, const SPAWN_OPTIONS& options);

@@ -1,0 +1,224 @@
+// A player of the game for end-to-end tests: the program's own start-up and
+// shutdown in the current directory, without a display, around one session
+// in join, host or single-player mode, steered and watched through the
+// session's tick hook.
+//
+//   vrn2-node --mode join|host|single [--ticks N] [--trace FILE]
+//             [--at connected+N LINE] [--at ship+N LINE] ...
+//
+// --at runs a console line N ticks after the client is first connected, or
+// after its ship first arrives ("+accelerate", "+accelerate 1" to let go,
+// "quit"). --ticks sets the quit flag once the session has run N ticks, a
+// bound for runs whose peers go wrong. The trace names the level's maps, then
+// records every tick:
+//
+//   map INDEX WIDTH HEIGHT                  (fields of layer 0)
+//   event connected|ship TICK MS            (when each first happened)
+//   tick N MS CONNECTED STATE*16 SHIP OBJECTS [ship SLOT NAME SX SY CX CY]...
+//
+// MS is the monotonic clock (the same for every process of the machine),
+// STATE the player table's states, SHIP the own ship's ID, OBJECTS the
+// client's objects (the server's without a client); per slot with a ship its
+// server copy's and client copy's positions, "-" where a copy isn't here.
+// The exit code is the program's.
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "app/main_module.h"
+#include "base/console.h"
+#include "base/system.h"
+#include "game/client.h"
+#include "game/game.h"
+#include "game/game_settings.h"
+#include "game/level.h"
+#include "game/server.h"
+#include "object/game_object.h"
+#include "object/obj_handler.h"
+#include "platform/clock.h"
+#include "tiles/briskel.h"
+#include "tiles/brs_map.h"
+
+namespace {
+
+enum BASE { CONNECTED, SHIP };
+
+struct ACTION {
+  BASE base;
+  int32_t offset;
+  std::string line;
+  bool done = false;
+};
+
+struct NODE {
+  int32_t mode = 0;
+  int32_t tick_limit = 0;
+  std::vector<ACTION> actions;
+  FILE* trace = nullptr;
+
+  int32_t ticks = 0;
+  // Ticks at which the client was first connected and first had its ship;
+  // -1 until then.
+  int32_t connected_at = -1;
+  int32_t ship_at = -1;
+  bool maps_traced = false;
+};
+
+NODE node;
+
+int usage()
+{
+  std::fprintf(stderr,
+               "usage: vrn2-node --mode join|host|single [--ticks N] [--trace FILE] "
+               "[--at connected+N LINE] [--at ship+N LINE]...\n");
+  return 2;
+}
+
+bool parse_at(const char* when, const char* line)
+{
+  ACTION action;
+  const char* plus = std::strchr(when, '+');
+  if (!plus)
+    return false;
+  const std::string base(when, size_t(plus - when));
+  if (base == "connected")
+    action.base = CONNECTED;
+  else if (base == "ship")
+    action.base = SHIP;
+  else
+    return false;
+  action.offset = std::atoi(plus + 1);
+  action.line = line;
+  node.actions.push_back(action);
+  return true;
+}
+
+bool parse(int argc, char** argv)
+{
+  for (int i = 1; i < argc; i++) {
+    const std::string a = argv[i];
+    if (a == "--mode" && i + 1 < argc) {
+      const std::string m = argv[++i];
+      node.mode = m == "join" ? SESSION_JOIN : m == "host" ? SESSION_HOST : m == "single" ? SESSION_SINGLE : 0;
+    } else if (a == "--ticks" && i + 1 < argc) {
+      node.tick_limit = std::atoi(argv[++i]);
+    } else if (a == "--trace" && i + 1 < argc) {
+      node.trace = std::fopen(argv[++i], "w");
+      if (!node.trace)
+        return false;
+    } else if (a == "--at" && i + 2 < argc) {
+      if (!parse_at(argv[i + 1], argv[i + 2]))
+        return false;
+      i += 2;
+    } else {
+      return false;
+    }
+  }
+  return node.mode != 0;
+}
+
+void trace_maps(GAME* game)
+{
+  BRISKEL* tiles = game->get_level() ? game->get_level()->get_tile_engine() : nullptr;
+  if (!tiles)
+    return;
+  for (int32_t m = 0; m < tiles->get_map_count(); m++) {
+    BRS_MAP* layer = tiles->get_map(m, 0);
+    std::fprintf(node.trace, "map %d %d %d\n", int(m), layer ? int(layer->get_width()) : 0,
+                 layer ? int(layer->get_height()) : 0);
+  }
+  node.maps_traced = true;
+}
+
+int32_t object_count(OBJ_HANDLER* handler)
+{
+  int32_t n = 0;
+  for (int32_t m = 0; handler && m < handler->get_map_count(); m++)
+    n += handler->get_object_count(m);
+  return n;
+}
+
+void trace_tick(GAME* game)
+{
+  CLIENT* client = game->get_client();
+  SERVER* server = game->get_server();
+  const PLAYER_INFO* table = game->get_player_table();
+  std::fprintf(node.trace, "tick %d %u %d", int(node.ticks), unsigned(platform_ms()),
+               client && client->is_connected() ? 1 : 0);
+  for (int32_t i = 0; i < MAX_PLAYERS; i++)
+    std::fprintf(node.trace, " %d", table ? int(table[i].state) : 0);
+  std::fprintf(node.trace, " %d %d", client ? int(client->get_own_record().ship_id) : -1,
+               int(object_count(client ? client->get_obj_handler() : server ? server->get_obj_handler() : nullptr)));
+  for (int32_t i = 0; i < MAX_PLAYERS; i++) {
+    GAME_OBJECT* server_copy = server ? server->get_player_table()[i].ship : nullptr;
+    GAME_OBJECT* client_copy = client ? client->get_player_ship(i) : nullptr;
+    if (!server_copy && !client_copy)
+      continue;
+    std::fprintf(node.trace, " ship %d %s", int(i), table && table[i].name[0] ? table[i].name : "?");
+    if (server_copy)
+      std::fprintf(node.trace, " %d %d", int(server_copy->get_x()), int(server_copy->get_y()));
+    else
+      std::fprintf(node.trace, " - -");
+    if (client_copy)
+      std::fprintf(node.trace, " %d %d", int(client_copy->get_x()), int(client_copy->get_y()));
+    else
+      std::fprintf(node.trace, " - -");
+  }
+  std::fputc('\n', node.trace);
+}
+
+void trace_event(const char* name)
+{
+  if (node.trace)
+    std::fprintf(node.trace, "event %s %d %u\n", name, int(node.ticks), unsigned(platform_ms()));
+}
+
+void on_tick(GAME* game)
+{
+  node.ticks++;
+  CLIENT* client = game->get_client();
+  if (node.connected_at < 0 && client && client->is_connected()) {
+    node.connected_at = node.ticks;
+    trace_event("connected");
+  }
+  if (node.ship_at < 0 && client && client->get_ship()) {
+    node.ship_at = node.ticks;
+    trace_event("ship");
+  }
+  for (ACTION& a : node.actions) {
+    const int32_t base = a.base == CONNECTED ? node.connected_at : node.ship_at;
+    if (!a.done && base >= 0 && node.ticks >= base + a.offset) {
+      a.done = true;
+      console->execute(a.line.c_str());
+    }
+  }
+  if (node.trace) {
+    if (!node.maps_traced)
+      trace_maps(game);
+    trace_tick(game);
+  }
+  if (node.tick_limit > 0 && node.ticks >= node.tick_limit)
+    quit_flag = 1;
+}
+
+}  // namespace
+
+int main(int argc, char** argv)
+{
+  if (!parse(argc, argv))
+    return usage();
+  logging_enabled = 1;
+  quick_start = 1;
+  main_init();
+  session_tick_hook = on_tick;
+  if (!quit_flag)
+    run_session(node.mode, 1, &game_settings);
+  session_tick_hook = nullptr;
+  if (node.trace)
+    std::fclose(node.trace);
+  main_shutdown();
+  return 0;
+}
