@@ -1,0 +1,29 @@
+#!/usr/bin/env bash
+# Builds every benchmark in build/bench (Release, with the tests' session
+# harness), builds the data set once into a temporary folder, and runs each
+# benchmark on one core so the figures don't depend on what else runs.
+# Arguments go to every benchmark ("--benchmark_filter=server").
+set -euo pipefail
+cd "$(dirname "$0")/.."
+
+./scripts/install-deps.sh
+
+build=$PWD/build/bench
+cmake -S . -B "$build" -DCMAKE_BUILD_TYPE=Release -DVRN2_BENCH=ON -DVRN2_TESTS=ON >/dev/null
+targets=(vrn2-mkdata)
+for source in bench/*_bench.cpp; do
+  targets+=("$(basename "$source" .cpp)")
+done
+cmake --build "$build" -j4 --target "${targets[@]}"
+
+data=$(mktemp -d)
+trap 'rm -rf "$data"' EXIT
+"$build/tools/vrn2-mkdata" "$data" >/dev/null
+export VRN2_BENCH_DATA=$data
+
+status=0
+for bench in "$build"/bench/*_bench; do
+  echo "== $(basename "$bench")"
+  taskset -c 0 "$bench" "$@" || status=1
+done
+exit $status
