@@ -1,5 +1,6 @@
 #include "game/server.h"
 
+#include <allegro.h>
 #include <sys/stat.h>
 
 #include <algorithm>
@@ -13,6 +14,8 @@
 #include "game/file_crc.h"
 #include "game/game.h"
 #include "game/game_settings.h"
+#include "game/info_responder.h"
+#include "game/master_advertiser.h"
 #include "game/net_common.h"
 #include "netlink/link.h"
 #include "object/game_object.h"
@@ -124,7 +127,23 @@ bool SERVER::start()
   channels = opened_channels;
   run_state = RUN_RUNNING;
   server_tick = 0;
+  if (!(listener_bits & NO_NETWORK_LISTENER))
+    info_responder = std::make_unique<INFO_RESPONDER>(channels.front(), info);
+  start_advertising();
   return true;
+}
+
+void SERVER::start_advertising()
+{
+  if (!settings)
+    return;
+  const bool single_player = (listener_bits & NO_NETWORK_LISTENER) != 0;
+  // Read only for a session that advertises: Allegro's configuration isn't
+  // there for a server without the system base (tests, tools).
+  char master[LINK_ADDRESS_SIZE] = "";
+  if (settings->advertise && !single_player)
+    std::snprintf(master, sizeof master, "%s", get_config_string("NET", "MASTER", MASTER_ADVERTISER::DEFAULT_MASTER));
+  advertiser = std::make_unique<MASTER_ADVERTISER>(master, *settings, single_player);
 }
 
 void SERVER::close_listeners()
@@ -145,6 +164,8 @@ bool SERVER::stop()
     if (players[i].state != 0)
       disconnect(i, "server down", false);
   }
+  info_responder.reset();
+  advertiser.reset();
   close_listeners();
   run_state = RUN_STOPPED;
   return true;
@@ -165,6 +186,8 @@ void SERVER::tick()
   send_player_info(false);
   send_queued();
   drop_misbehaving_slots();
+  if (advertiser)
+    advertiser->tick(server_tick);
   if (server_tick % 50 == 0)
     traffic.sample();
 }

@@ -1,5 +1,6 @@
 #pragma once
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -13,6 +14,8 @@
 class BRISKEL;
 class GAME;
 class GAME_OBJECT;
+class INFO_RESPONDER;
+class MASTER_ADVERTISER;
 class OBJ_HANDLER;
 struct GAME_SETTINGS;
 struct LINK_CHANNEL;
@@ -83,9 +86,12 @@ class SERVER : public OBJECT_SERVER {
 
   // Opens the listeners and the game-info channel; false, with everything
   // opened here closed again, when one can't be opened or when running.
+  // With a network listener and sv_advertise set, the server also announces
+  // itself to the master server that vrn2.cfg names ([NET] MASTER), which
+  // needs Allegro's configuration started.
   bool start();
-  // Disconnects every player with "server down" and closes the listeners;
-  // false unless running.
+  // Disconnects every player with "server down" and closes the listeners and
+  // the master conn; false unless running.
   bool stop();
   // One server tick; runs whether started or not.
   void tick();
@@ -173,6 +179,7 @@ class SERVER : public OBJECT_SERVER {
   bool in_game(int32_t slot) const { return players[slot].state == 6 || players[slot].state == 7; }
   void clear_queues(int32_t slot);
   void close_listeners();
+  void start_advertising();
 
   // server_net.cpp
   void poll_packets();
@@ -220,6 +227,10 @@ class SERVER : public OBJECT_SERVER {
   SERVER_INFO* info = nullptr;
   GAME_SETTINGS* settings = nullptr;
   std::vector<RESOURCE_ENTRY> resources;
+  // While running with a network listener: the answers to browsers on the
+  // game-info channel, and the announcements to the master server.
+  std::unique_ptr<INFO_RESPONDER> info_responder;
+  std::unique_ptr<MASTER_ADVERTISER> advertiser;
 };
 
 template <class MSG>

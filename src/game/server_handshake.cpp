@@ -8,6 +8,7 @@
 #include "base/system_control.h"
 #include "game/game.h"
 #include "game/game_settings.h"
+#include "game/info_responder.h"
 #include "game/net_common.h"
 #include "game/server.h"
 #include "netlink/link.h"
@@ -43,7 +44,8 @@ void SERVER::handle_connecting()
       accept(conn);
     }
   }
-  // The game-info channel's requests are answered here.
+  if (info_responder)
+    info_responder->tick(server_tick);
 }
 
 void SERVER::handle_handshake(int32_t slot)

@@ -1,0 +1,122 @@
+#include <gtest/gtest.h>
+
+#include <signal.h>
+#include <sys/stat.h>
+
+#include <cstdlib>
+#include <cstring>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "e2e_support.h"
+#include "link_test_tools.h"
+#include "master_stub.h"
+#include "platform/clock.h"
+#include "session_harness.h"
+#include "support/test_data.h"
+
+// A dedicated server found the two ways a browser looks: through the master
+// server it advertises itself to, played here by the stub on the real clock,
+// and by a game-info request to its port + 1.
+
+namespace {
+const char* const ADVERTISED = "SERVER:game advertised to masterserver";
+
+class E2eDiscovery : public LINK_FIXTURE {
+ protected:
+  void SetUp() override
+  {
+    LINK_FIXTURE::SetUp();
+    link_set_timer_hook(nullptr);
+  }
+  void TearDown() override
+  {
+    if (server > 0)
+      wait_all({server}, 0);
+    LINK_FIXTURE::TearDown();
+  }
+
+  std::string server_log() const { return read_file(where + "/vrn2.log"); }
+
+  // Polls the master every few milliseconds until done() holds; false when
+  // the time runs out or the server ends first.
+  bool serve_until(MASTER_STUB& master, const std::function<bool()>& done, int ms)
+  {
+    const uint32_t start = platform_ms();
+    while (platform_ms() - start < uint32_t(ms)) {
+      master.poll();
+      if (done())
+        return true;
+      int code;
+      if (wait_for_end(server, 0, &code)) {
+        server = 0;
+        return done();
+      }
+      platform_sleep_ms(5);
+    }
+    return false;
+  }
+
+  pid_t server = 0;
+  std::string where;
+};
+
+TEST_F(E2eDiscovery, ADedicatedServerAdvertisesItselfAndAnswersBrowsers)
+{
+  MASTER_STUB master;
+  ASSERT_TRUE(master.ok());
+  const char* build = std::getenv("VRN2_BUILD_DIR");
+  int port = 0;
+  // A port picked here may be taken before the server binds it: once more.
+  for (int attempt = 0; attempt < 2; attempt++) {
+    port = pick_port_pair();
+    ASSERT_GT(port, 0);
+    where = temp.file(attempt ? "server2" : "server");
+    ASSERT_EQ(mkdir(where.c_str(), 0700), 0);
+    copy_test_data(where);
+    write_file(where + "/autoexec.cfg",
+               "sv_port " + std::to_string(port) + "\nsv_advertise 1\nsv_name Findable\nmap duel.vrm\n");
+    write_file(where + "/vrn2.cfg", "[NET]\nMASTER = 127.0.0.1:" + std::to_string(master.port()) + "\n");
+    SPAWN_OPTIONS options;
+    options.directory = where;
+    options.stderr_file = "stderr.txt";
+    options.headless = true;
+    server = spawn_process(std::string(build ? build : ".") + "/vrn2", {"-q"}, options);
+    ASSERT_GT(server, 0);
+    ASSERT_TRUE(serve_until(master, [&] { return server_log().find("--- game init complete ---") != std::string::npos; },
+                            60000))
+        << server_log();
+    // The first round begins at the session's first tick.
+    const bool advertised = serve_until(
+        master, [&] { return !master.adverts().empty() && server_log().find(ADVERTISED) != std::string::npos; },
+        5000);
+    if (advertised)
+      break;
+    const bool taken = server_log().find("unable to create socket listening") != std::string::npos;
+    if (server > 0)
+      wait_all({server}, 0);
+    server = 0;
+    ASSERT_TRUE(taken && attempt == 0) << "not advertised within 5 s\n" << server_log();
+  }
+  ASSERT_EQ(master.adverts().size(), 1u);
+  EXPECT_EQ(master.adverts()[0].host, "127.0.0.1");
+  EXPECT_EQ(master.adverts()[0].port, port);
+
+  RAW_SOCKET browser;
+  ASSERT_TRUE(browser.ok);
+  browser.send(port + 1, {0x17});
+  for (int i = 0; i < 4; i++) {
+    std::vector<uint8_t> reply = browser.receive();
+    ASSERT_EQ(reply.size(), 77u) << "reply " << i;
+    EXPECT_EQ(reply[0], 0x20);
+    EXPECT_STREQ(reinterpret_cast<const char*>(reply.data()) + 1, "Findable");
+    EXPECT_STREQ(reinterpret_cast<const char*>(reply.data()) + 33, "duel.vrm");
+  }
+
+  ASSERT_EQ(kill(server, SIGTERM), 0);
+  const int code = wait_all({server}, 60000)[0];
+  server = 0;
+  EXPECT_EQ(code, 0) << read_file(where + "/stderr.txt");
+}
+}  // namespace
