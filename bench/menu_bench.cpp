@@ -39,8 +39,10 @@ void start_window()
   started = true;
   if (platform_start_allegro(false) != 0)
     std::abort();
-  const std::string dir = (std::filesystem::temp_directory_path() / "vrn2-menu-bench").string();
-  if (!mkdata_build_all(dir) || chdir(dir.c_str()) != 0)
+  // A data set already made (by scripts/bench.sh) is named by VRN2_BENCH_DATA.
+  const char* made = std::getenv("VRN2_BENCH_DATA");
+  const std::string dir = made && *made ? made : (std::filesystem::temp_directory_path() / "vrn2-menu-bench").string();
+  if ((!(made && *made) && !mkdata_build_all(dir)) || chdir(dir.c_str()) != 0)
     std::abort();
   std::snprintf(data_dir, sizeof data_dir, "%s", dir.c_str());
   init_trig_tables();

@@ -21,9 +21,16 @@ trap 'rm -rf "$data"' EXIT
 "$build/tools/vrn2-mkdata" "$data" >/dev/null
 export VRN2_BENCH_DATA=$data
 
+# The menu's and the game's frames need a window: a virtual display when
+# there is none.
+display=()
+if [ -z "${DISPLAY:-}" ]; then
+  display=(xvfb-run -a -s "-screen 0 1280x1024x24")
+fi
+
 status=0
 for bench in "$build"/bench/*_bench; do
   echo "== $(basename "$bench")"
-  taskset -c 0 "$bench" "$@" || status=1
+  taskset -c 0 "${display[@]}" "$bench" "$@" || status=1
 done
 exit $status

@@ -1,0 +1,256 @@
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <cstdio>
+#include <filesystem>
+#include <functional>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "e2e_support.h"
+#include "session_harness.h"
+#include "support/temp_dir.h"
+#include "support/test_data.h"
+
+// The program's real window, clicked and typed through by xdotool, with
+// screenshots of what it shows kept under $VRN2_BUILD_DIR/e2e-shots.
+
+namespace {
+
+void pause_ms(int ms) { std::this_thread::sleep_for(std::chrono::milliseconds(ms)); }
+
+using CLOCK = std::chrono::steady_clock;
+
+constexpr int WIDTH = 800, HEIGHT = 600;
+
+struct RECT {
+  int x, y, w, h;
+};
+
+// A button of the menu's forms at its place.
+RECT button(int x, int y) { return RECT{x, y, 160, 30}; }
+
+// The title's picture, down to above the first widget of any form.
+constexpr RECT title_rect{144, 15, 512, 119};
+
+struct SHOT {
+  std::vector<uint8_t> rgb;  // WIDTH * HEIGHT * 3, top row first
+};
+
+// The window's pixels, saved as `file` on the way; false when either tool
+// fails.
+bool take_shot(const std::string& window, const std::string& file, SHOT* shot)
+{
+  if (std::system(("timeout 20 import -window " + window + " " + file + " 2>/dev/null").c_str()) != 0)
+    return false;
+  FILE* p = popen(("timeout 20 convert " + file + " -depth 8 rgb:-").c_str(), "r");
+  if (!p)
+    return false;
+  shot->rgb.assign(size_t(WIDTH) * HEIGHT * 3, 0);
+  const size_t got = fread(shot->rgb.data(), 1, shot->rgb.size(), p);
+  pclose(p);
+  return got == shot->rgb.size();
+}
+
+// The toolkit's caption colours: warm and bright, with next to no blue.
+int amber_pixels(const SHOT& shot, const RECT& r)
+{
+  int n = 0;
+  for (int y = r.y; y < r.y + r.h; ++y)
+    for (int x = r.x; x < r.x + r.w; ++x) {
+      const uint8_t* p = &shot.rgb[(size_t(y) * WIDTH + size_t(x)) * 3];
+      if (p[0] >= 100 && p[2] * 3 <= p[0])
+        ++n;
+    }
+  return n;
+}
+
+bool all_black(const SHOT& shot, const RECT& r)
+{
+  for (int y = r.y; y < r.y + r.h; ++y)
+    for (int x = r.x; x < r.x + r.w; ++x) {
+      const uint8_t* p = &shot.rgb[(size_t(y) * WIDTH + size_t(x)) * 3];
+      if (p[0] || p[1] || p[2])
+        return false;
+    }
+  return true;
+}
+
+class E2eGui : public testing::Test {
+ protected:
+  void SetUp() override
+  {
+    copy_test_data(dir.path());
+    const char* build = std::getenv("VRN2_BUILD_DIR");
+    shots = std::string(build ? build : ".") + "/e2e-shots/" +
+            testing::UnitTest::GetInstance()->current_test_info()->name();
+    std::filesystem::remove_all(shots);
+    std::filesystem::create_directories(shots);
+  }
+  void TearDown() override
+  {
+    // Never leave the program behind, whatever failed.
+    if (pid > 0)
+      wait_for_exit(pid, 0);
+  }
+
+  // Starts the program and finds its window with the keyboard's focus.
+  bool start(const std::vector<std::string>& args)
+  {
+    pid = start_program(args, false);
+    if (pid <= 0 || !wait_for_log(pid, "--- game init complete ---", 30)) {
+      ADD_FAILURE() << "no start-up\n" << read_file("stderr.txt");
+      return false;
+    }
+    window = find_visible_window("VRN 2", 20);
+    if (window.empty() || !focus_window(window, 20)) {
+      ADD_FAILURE() << "no window, or it won't take the focus: '" << window << "'";
+      return false;
+    }
+    return true;
+  }
+
+  // A click as a player makes it: the pointer goes there and rests for two
+  // ticks, so the GUI sees it arrive before the button goes down.
+  void click(int x, int y)
+  {
+    xdotool("mousemove --window " + window + " " + std::to_string(x) + " " + std::to_string(y));
+    pause_ms(40);
+    xdotool("click 1");
+  }
+
+  // Waits until a form is up and faded in: amber captions inside each of its
+  // buttons, as many as on the shot before (the fade has stopped), and none
+  // in the title's rectangle above them (the captions are the only warm
+  // colour on screen; the console's notice of an error at start-up, which
+  // shows there for five seconds, has gone). The last shot is kept as
+  // <name>.png.
+  void expect_form(const std::string& name, const std::vector<RECT>& buttons)
+  {
+    SCOPED_TRACE(name);
+    const std::string file = shots + "/" + name + ".png";
+    const CLOCK::time_point deadline = CLOCK::now() + std::chrono::seconds(20);
+    int previous = -1;
+    std::string seen;
+    while (CLOCK::now() < deadline) {
+      SHOT shot;
+      ASSERT_TRUE(take_shot(window, file, &shot));
+      int total = 0;
+      bool all = true;
+      seen = "captions";
+      for (const RECT& r : buttons) {
+        const int n = amber_pixels(shot, r);
+        all = all && n >= 8;
+        total += n;
+        seen += " " + std::to_string(n);
+      }
+      const int title = amber_pixels(shot, title_rect);
+      seen += ", title " + std::to_string(title);
+      if (all && total == previous && title == 0)
+        return;
+      previous = all ? total : -1;
+      pause_ms(100);
+    }
+    FAIL() << "no form with amber in each button and none in the title: " << seen << "; see " << file;
+  }
+
+  int log_count(const std::string& text) const
+  {
+    const std::string log = read_file("vrn2.log");
+    int n = 0;
+    for (size_t at = log.find(text); at != std::string::npos; at = log.find(text, at + 1))
+      ++n;
+    return n;
+  }
+
+  bool wait_until(const std::function<bool()>& done, int seconds)
+  {
+    const CLOCK::time_point deadline = CLOCK::now() + std::chrono::seconds(seconds);
+    while (CLOCK::now() < deadline) {
+      if (done())
+        return true;
+      pause_ms(50);
+    }
+    return false;
+  }
+
+  TEMP_DIR dir;
+  std::string shots;
+  pid_t pid = 0;
+  std::string window;
+};
+
+const std::vector<RECT> main_form = {button(150, 194), button(450, 194), button(70, 332),
+                                     button(525, 332), button(150, 481), button(450, 481)};
+const std::vector<RECT> setup_form = {button(420, 500), button(220, 500)};
+const std::vector<RECT> multiplayer_form = {button(320, 235), button(320, 285), button(320, 335), button(320, 410)};
+const std::vector<RECT> join_form = {button(320, 460), button(220, 500), button(420, 500)};
+const std::vector<RECT> host_form = {button(220, 500), button(420, 500)};
+
+// From the main form to a hosted game and back, as a new player does it: the
+// name is asked for first, the join form looked at, the game started on the
+// port of the configuration.
+TEST_F(E2eGui, MenuToAHostedGameAndBack)
+{
+  // The program binds it only when Start is clicked, but no other test runs
+  // beside this one.
+  const int port = pick_port_pair();
+  ASSERT_GT(port, 0);
+  write_file("config.cfg", "sv_port " + std::to_string(port) + "\nsv_advertise 0\n");
+  ASSERT_TRUE(start({}));
+
+  expect_form("1-main", main_form);
+  click(530, 209);  // Multiplayer
+  expect_form("2-setup", setup_form);
+  xdotool("key Next");
+  xdotool("type --delay 30 Pilot");
+  xdotool("key Return");
+  expect_form("3-multiplayer", multiplayer_form);
+  click(400, 300);  // Join Game
+  expect_form("4-join", join_form);
+  xdotool("key Escape");
+  expect_form("3-multiplayer-again", multiplayer_form);
+  click(400, 250);  // Start Game
+  expect_form("5-host", host_form);
+  click(500, 515);  // Start
+
+  std::string missing;
+  ASSERT_TRUE(wait_until([&] { return in_order(read_file("vrn2.log"), {"server: Pilot <", "> connected"}, &missing); },
+                         30))
+      << "no hosted game: '" << missing << "' missing\n" << read_file("vrn2.log");
+  // The game's picture once it shows below the console; only to look at.
+  wait_until([&] { return read_file("vrn2.log").find("client: gametime sync") != std::string::npos; }, 20);
+  wait_until(
+      [&] {
+        SHOT game;
+        return take_shot(window, shots + "/6-game.png", &game) && !all_black(game, RECT{0, 400, WIDTH, 200});
+      },
+      10);
+
+  // Escape held ends the session; the menu comes back.
+  const std::string menu_start = "ZEPHGUI_CONTROL: gfx data loaded from";
+  xdotool("keydown Escape");
+  const bool back = wait_until([&] { return log_count(menu_start) >= 2; }, 20);
+  xdotool("keyup Escape");
+  ASSERT_TRUE(back) << read_file("vrn2.log");
+  expect_form("7-main-again", main_form);
+
+  xdotool("key q");
+  int code = -1;
+  EXPECT_TRUE(wait_for_end(pid, 10000, &code)) << "still running 10 s after Quit";
+  EXPECT_EQ(code, 0) << read_file("stderr.txt");
+  pid = 0;
+  std::vector<std::string> config;
+  for (std::string line : read_lines("config.cfg")) {
+    if (!line.empty() && line.back() == '\r')
+      line.pop_back();
+    config.push_back(line);
+  }
+  EXPECT_THAT(config, testing::Contains("name Pilot"));
+  EXPECT_THAT(config, testing::Contains("sv_port " + std::to_string(port)));
+  EXPECT_NE(read_file("vrn2.log").find("--- game shutdown complete ---"), std::string::npos);
+}
+
+}  // namespace
