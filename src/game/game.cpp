@@ -229,8 +229,6 @@ void GAME::update()
   viewport->update();
 }
 
-void GAME::draw() { viewport->draw(); }
-
 void GAME::player_entered(int32_t slot)
 {
   if (!server)

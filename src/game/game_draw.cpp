@@ -1,0 +1,164 @@
+#include <algorithm>
+
+#include "base/gfx_control.h"
+#include "base/gfx_recorder.h"
+#include "base/switches.h"
+#include "base/system.h"
+#include "base/texture.h"
+#include "base/tfont.h"
+#include "game/client.h"
+#include "game/game.h"
+#include "game/hud_data.h"
+#include "game/server.h"
+#include "game/viewport.h"
+#include "object/game_object.h"
+#include "object/obj_handler.h"
+#include "object/player_info.h"
+
+// The session's own overlays over the view: connection and spectator
+// notices, the no-network icon, traffic figures, the scoreboard and the
+// debug lines.
+
+namespace {
+
+// Ticks without data from the server before the no-network icon shows.
+constexpr int32_t SILENCE_TICKS = 50;
+
+void text_centred(TFONT* font, const char* text, int32_t y)
+{
+  font->textout(text, screen_width / 2 - font->get_length(text) / 2, y);
+}
+
+void draw_notices(const GAME& game, TFONT* font)
+{
+  const int32_t fh = font->get_height();
+  CLIENT* client = game.get_client();
+  if (game.get_mode() == SESSION_JOIN && game.get_state() == GAME::CONNECTION_FAILED) {
+    text_centred(font, "CONNECTION FAILED", screen_height / 2 + fh);
+    if (client && client->get_disconnect_reason()[0])
+      text_centred(font, client->get_disconnect_reason(), screen_height / 2 + 2 * fh);
+  } else if (client && !client->get_ship()) {
+    text_centred(font, "SPECTATOR ( PRESS <FIRE> TO SPAWN )", screen_height / 2 - fh);
+  }
+  if (client && HUD_DATA::no_net &&
+      (client->get_ticks_since_receive() > SILENCE_TICKS || client->is_rate_limited())) {
+    const int32_t below_minimap = (HUD_DATA::minimap ? HUD_DATA::minimap->get_height() : 0) + 5;
+    HUD_DATA::no_net->draw(screen_width - HUD_DATA::no_net->get_width(), below_minimap);
+  }
+}
+
+void draw_traffic(const GAME& game, TFONT* font)
+{
+  const int32_t fh = font->get_height();
+  SERVER* server = game.get_server();
+  CLIENT* client = game.get_client();
+  int32_t in, out, in_max, out_max;
+  if (server) {
+    in = server->get_in_rate();
+    out = server->get_out_rate();
+    in_max = server->get_in_rate_max();
+    out_max = server->get_out_rate_max();
+  } else if (client) {
+    in = client->get_in_rate();
+    out = client->get_out_rate();
+    in_max = client->get_in_rate_max();
+    out_max = client->get_out_rate_max();
+  } else {
+    return;
+  }
+  font->textout("netstats: (in/out)", 0, 480);
+  font->textout("kb/s:", 0, 485 + fh);
+  font->textprintf_centre(65, 485 + fh, "%0.2f / %0.2f", in / 1000.0, out / 1000.0);
+  font->textout("max:", 0, 485 + 2 * fh);
+  font->textprintf_centre(65, 485 + 2 * fh, "%0.2f / %0.2f", in_max / 1000.0, out_max / 1000.0);
+}
+
+const char* status_text(int32_t state)
+{
+  if (state >= 1 && state <= 3)
+    return "CONNECTING";
+  switch (state) {
+    case 5: return "SYNCING";
+    case 6: return "PLAYING";
+    case 7: return "OBSERVING";
+    default: return nullptr;
+  }
+}
+
+void draw_scoreboard(const GAME& game, TFONT* font)
+{
+  const PLAYER_INFO* table = game.get_player_table();
+  if (!table)
+    return;
+  CLIENT* client = game.get_client();
+  const PLAYER_INFO* own = client ? client->get_local_player() : nullptr;
+  const int32_t own_slot = own ? own->slot : -1;
+  font->textout("NAME", 400, 5);
+  font->textout("STATUS", 480, 5);
+  font->textout("PING KILLS DEATHS", 530, 5);
+  // Rows of a font taller than the board was laid out for would overlap.
+  const int32_t step = std::max<int32_t>(10, font->get_height());
+  int32_t y = 20;
+  for (int32_t i = 0; i < MAX_PLAYERS; ++i) {
+    const PLAYER_INFO& p = table[i];
+    if (p.state <= 0)
+      continue;
+    if (i == own_slot)
+      gfx_control->set_color(1, 1, 0, 1);
+    else
+      gfx_control->set_color(0.6f, 0.6f, 0.6f, 1);
+    font->textprintf(400, y, "<%s>", p.name);
+    if (const char* status = status_text(p.state))
+      font->textout(status, 480, y);
+    font->textprintf(530, y, "%u   %d     %d", unsigned(p.ping), int(p.kills), int(p.deaths));
+    y += step;
+  }
+}
+
+void debug_line(TFONT* font, const GAME_OBJECT* o, int32_t y)
+{
+  font->textprintf(50, y, "x: %2.2f y:%2.2f - vx: %2.2f vy: %2.2f - tvx: %2.2f tvy: %2.2f - ax: %2.2f ay: %2.2f",
+                   double(o->get_fx()), double(o->get_fy()), double(o->get_vx()), double(o->get_vy()),
+                   double(o->get_target_vx()), double(o->get_target_vy()), double(o->get_ax()),
+                   double(o->get_ay()));
+}
+
+void draw_debug(const GAME& game, TFONT* font)
+{
+  const PLAYER_INFO* table = game.get_player_table();
+  if (!table)
+    return;
+  SERVER* server = game.get_server();
+  CLIENT* client = game.get_client();
+  for (int32_t i = 0; i < MAX_PLAYERS; ++i) {
+    const PLAYER_INFO& p = table[i];
+    if (p.state <= 0 || p.ship_id < 0)
+      continue;
+    // Looked up by ID: a pointer kept in a table may outlive its ship.
+    if (const GAME_OBJECT* s = server ? server->get_obj_handler()->get_object_by_id(p.ship_id) : nullptr)
+      debug_line(font, s, 400);
+    if (const GAME_OBJECT* c = client ? client->get_obj_handler()->get_object_by_id(p.ship_id) : nullptr) {
+      const VIEWPORT* view = game.get_viewport();
+      font->textprintf_centre(view->world_to_screen_x(c->get_center_x()), view->world_to_screen_y(c->get_bottom()) + 2,
+                              "<%s>", p.name);
+      debug_line(font, c, 420);
+    }
+  }
+}
+
+}  // namespace
+
+void GAME::draw()
+{
+  viewport->draw();
+  // The dedicated server has no GL context; a recorder stands in for one.
+  if ((quick_start && !gfx_recorder()) || !gfx_control || !default_font)
+    return;
+  draw_notices(*this, default_font);
+  if (n_traffic)
+    draw_traffic(*this, default_font);
+  draw_scoreboard(*this, default_font);
+  if (g_debug)
+    draw_debug(*this, default_font);
+  gfx_control->set_color(1, 1, 1, 1);
+}
