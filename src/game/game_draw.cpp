@@ -93,11 +93,16 @@ void draw_scoreboard(const GAME& game, TFONT* font)
   CLIENT* client = game.get_client();
   const PLAYER_INFO* own = client ? client->get_local_player() : nullptr;
   const int32_t own_slot = own ? own->slot : -1;
+  // The board was laid out for a smaller font: with a taller one the rows
+  // are a font height apart, with a wider one the counts start a space after
+  // the longest status, so nothing runs into its neighbour.
+  const int32_t step = std::max<int32_t>(10, font->get_height());
+  int32_t counts_x = 530;
+  for (const char* word : {"STATUS", "CONNECTING", "SYNCING", "PLAYING", "OBSERVING"})
+    counts_x = std::max(counts_x, 480 + font->get_length(word) + font->get_length(" "));
   font->textout("NAME", 400, 5);
   font->textout("STATUS", 480, 5);
-  font->textout("PING KILLS DEATHS", 530, 5);
-  // Rows of a font taller than the board was laid out for would overlap.
-  const int32_t step = std::max<int32_t>(10, font->get_height());
+  font->textout("PING KILLS DEATHS", counts_x, 5);
   int32_t y = 20;
   for (int32_t i = 0; i < MAX_PLAYERS; ++i) {
     const PLAYER_INFO& p = table[i];
@@ -110,7 +115,7 @@ void draw_scoreboard(const GAME& game, TFONT* font)
     font->textprintf(400, y, "<%s>", p.name);
     if (const char* status = status_text(p.state))
       font->textout(status, 480, y);
-    font->textprintf(530, y, "%u   %d     %d", unsigned(p.ping), int(p.kills), int(p.deaths));
+    font->textprintf(counts_x, y, "%u   %d     %d", unsigned(p.ping), int(p.kills), int(p.deaths));
     y += step;
   }
 }

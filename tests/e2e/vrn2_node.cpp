@@ -3,8 +3,19 @@
 // in join, host or single-player mode, steered and watched through the
 // session's tick hook.
 //
-//   vrn2-node --mode join|host|single [--ticks N] [--trace FILE]
+//   vrn2-node --mode join|host|single [--windowed] [--ticks N] [--trace FILE]
 //             [--at connected+N LINE] [--at ship+N LINE] ...
+//
+// --windowed runs the session in the program's 800 x 600 window, drawing
+// every pass, and adds to the trace
+//
+//   font HEIGHT                             (once)
+//   glerror FRAME CODE                      (each GL error, after its frame)
+//   shot FRAME SX SY SW SH WX WY WW WH      (the frame a screenshot keeps)
+//
+// where S is the own ship's screen rectangle and W one wall field of layer 0
+// wholly on screen, clear of the HUD and of every object (0 0 0 0 when there
+// is none).
 //
 // --at runs a console line N ticks after the client is first connected, or
 // after its ship first arrives ("+accelerate", "+accelerate 1" to let go,
@@ -22,6 +33,8 @@
 // server copy's and client copy's positions, "-" where a copy isn't here.
 // The exit code is the program's.
 
+#include <GL/gl.h>
+
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -30,16 +43,21 @@
 
 #include "app/main_module.h"
 #include "base/console.h"
+#include "base/drawer.h"
+#include "base/gfx_control.h"
+#include "base/tfont.h"
 #include "base/system.h"
 #include "game/client.h"
 #include "game/game.h"
 #include "game/game_settings.h"
 #include "game/level.h"
 #include "game/server.h"
+#include "game/viewport.h"
 #include "object/game_object.h"
 #include "object/obj_handler.h"
 #include "platform/clock.h"
 #include "tiles/briskel.h"
+#include "tiles/brs_field.h"
 #include "tiles/brs_map.h"
 
 namespace {
@@ -55,6 +73,7 @@ struct ACTION {
 
 struct NODE {
   int32_t mode = 0;
+  bool windowed = false;
   int32_t tick_limit = 0;
   std::vector<ACTION> actions;
   FILE* trace = nullptr;
@@ -72,7 +91,7 @@ NODE node;
 int usage()
 {
   std::fprintf(stderr,
-               "usage: vrn2-node --mode join|host|single [--ticks N] [--trace FILE] "
+               "usage: vrn2-node --mode join|host|single [--windowed] [--ticks N] [--trace FILE] "
                "[--at connected+N LINE] [--at ship+N LINE]...\n");
   return 2;
 }
@@ -103,6 +122,8 @@ bool parse(int argc, char** argv)
     if (a == "--mode" && i + 1 < argc) {
       const std::string m = argv[++i];
       node.mode = m == "join" ? SESSION_JOIN : m == "host" ? SESSION_HOST : m == "single" ? SESSION_SINGLE : 0;
+    } else if (a == "--windowed") {
+      node.windowed = true;
     } else if (a == "--ticks" && i + 1 < argc) {
       node.tick_limit = std::atoi(argv[++i]);
     } else if (a == "--trace" && i + 1 < argc) {
@@ -204,6 +225,82 @@ void on_tick(GAME* game)
     quit_flag = 1;
 }
 
+struct SCREEN_RECT {
+  int32_t x = 0, y = 0, w = 0, h = 0;
+  bool overlaps(const SCREEN_RECT& o) const { return x < o.x + o.w && o.x < x + w && y < o.y + o.h && o.y < y + h; }
+};
+
+// What the HUD covers: the top rows (messages, scoreboard), the minimap and
+// the bottom bar.
+bool clear_of_hud(const SCREEN_RECT& r)
+{
+  const SCREEN_RECT minimap{screen_width - 160, 0, 160, 128};
+  return r.x >= 0 && r.x + r.w <= screen_width && r.y >= 80 && r.y + r.h <= screen_height - 40 && !r.overlaps(minimap);
+}
+
+SCREEN_RECT on_screen(const VIEWPORT* view, const GAME_OBJECT* o)
+{
+  return SCREEN_RECT{view->world_to_screen_x(o->get_x()), view->world_to_screen_y(o->get_y()), o->get_scaled_width(),
+                     o->get_scaled_height()};
+}
+
+// One wall field of layer 0 wholly on screen with nothing over it.
+SCREEN_RECT free_wall_field(GAME* game)
+{
+  const VIEWPORT* view = game->get_viewport();
+  BRISKEL* tiles = game->get_level() ? game->get_level()->get_tile_engine() : nullptr;
+  BRS_MAP* walls = tiles ? tiles->get_map(0, 0) : nullptr;
+  BRS_MAP* top = tiles ? tiles->get_map(0, 1) : nullptr;
+  OBJ_HANDLER* objects = view->get_obj_handler();
+  if (!walls)
+    return SCREEN_RECT{};
+  const int32_t size = walls->get_field_size();
+  for (int32_t fy = 0; fy < walls->get_height(); fy++)
+    for (int32_t fx = 0; fx < walls->get_width(); fx++) {
+      const SCREEN_RECT r{view->world_to_screen_x(fx * size), view->world_to_screen_y(fy * size), size, size};
+      if (!clear_of_hud(r) || !walls->get_fieldm(fx, fy, false) || (top && top->get_fieldm(fx, fy, false)))
+        continue;
+      bool covered = false;
+      for (LIST_NODE<GAME_OBJECT>* n = objects ? objects->first_object_node(0) : nullptr; n && !covered; n = n->next)
+        covered = on_screen(view, n->get_data()).overlaps(r);
+      if (!covered)
+        return r;
+    }
+  return SCREEN_RECT{};
+}
+
+// Drawn last but the console in every frame of a windowed run: GL's errors of
+// the frame, and what the frame a screenshot keeps shows where.
+class FRAME_WATCH : public DRAWER {
+ public:
+  void draw() override
+  {
+    frame++;
+    if (!node.trace)
+      return;
+    if (!font_traced && default_font) {
+      std::fprintf(node.trace, "font %d\n", int(default_font->get_height()));
+      font_traced = true;
+    }
+    for (GLenum e = glGetError(); e != GL_NO_ERROR; e = glGetError())
+      std::fprintf(node.trace, "glerror %d %u\n", int(frame), unsigned(e));
+    GAME* game = GAME::running();
+    if (!screenshot_pending || !game || !game->get_client())
+      return;
+    const GAME_OBJECT* ship = game->get_client()->get_ship();
+    const SCREEN_RECT s = ship ? on_screen(game->get_viewport(), ship) : SCREEN_RECT{};
+    const SCREEN_RECT w = free_wall_field(game);
+    std::fprintf(node.trace, "shot %d %d %d %d %d %d %d %d %d\n", int(frame), int(s.x), int(s.y), int(s.w), int(s.h),
+                 int(w.x), int(w.y), int(w.w), int(w.h));
+  }
+
+ private:
+  int32_t frame = 0;
+  bool font_traced = false;
+};
+
+FRAME_WATCH frame_watch;
+
 }  // namespace
 
 int main(int argc, char** argv)
@@ -211,12 +308,16 @@ int main(int argc, char** argv)
   if (!parse(argc, argv))
     return usage();
   logging_enabled = 1;
-  quick_start = 1;
+  quick_start = node.windowed ? 0 : 1;
   main_init();
+  if (node.windowed)
+    gfx_control->add_drawer(&frame_watch);
   session_tick_hook = on_tick;
   if (!quit_flag)
     run_session(node.mode, 1, &game_settings);
   session_tick_hook = nullptr;
+  if (node.windowed)
+    gfx_control->remove_drawer(&frame_watch);
   if (node.trace)
     std::fclose(node.trace);
   main_shutdown();

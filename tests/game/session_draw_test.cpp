@@ -124,9 +124,9 @@ TEST_F(SingleSession, OverlaysFollowThePlayer)
     const char* text;
     int x, y;
   };
-  const PLACE places[] = {{"NAME", 400, 5},       {"STATUS", 480, 5}, {"PING KILLS DEATHS", 530, 5},
-                          {"<pilot>", 400, 20},   {"OBSERVING", 480, 20},
-                          {"netstats: (in/out)", 0, 480}, {"kb/s:", 0, 485 + fh}, {"max:", 0, 485 + 2 * fh}};
+  const PLACE places[] = {{"NAME", 400, 5},         {"STATUS", 480, 5},     {"<pilot>", 400, 20},
+                          {"OBSERVING", 480, 20},   {"netstats: (in/out)", 0, 480}, {"kb/s:", 0, 485 + fh},
+                          {"max:", 0, 485 + 2 * fh}};
   for (const PLACE& p : places) {
     SCOPED_TRACE(p.text);
     const GFX_RECORD* r = text(p.text);
@@ -134,10 +134,19 @@ TEST_F(SingleSession, OverlaysFollowThePlayer)
     EXPECT_EQ(r->x, p.x);
     EXPECT_EQ(r->y, p.y);
   }
+  // The counts keep clear of the longest status.
+  const GFX_RECORD* counts = text("PING KILLS DEATHS");
+  ASSERT_NE(counts, nullptr);
+  EXPECT_GE(counts->x, 530);
+  EXPECT_GT(counts->x, text("OBSERVING")->x + text("OBSERVING")->w);
+  int row_counts = 0;
+  for (const GFX_RECORD& r : records)
+    if (r.op == GFX_OP_TEXT && r.y == 20 && r.x == counts->x && r.name.find("   0     0") != std::string::npos)
+      ++row_counts;
+  EXPECT_EQ(row_counts, 1);  // ping, no kills, no deaths
   const GFX_RECORD* own = text("<pilot>");
   EXPECT_EQ(own->r + own->g + own->b, 2.0f);  // yellow
   EXPECT_EQ(own->b, 0.0f);
-  EXPECT_EQ(text("<pilot>")->op, GFX_OP_TEXT);
   EXPECT_EQ(records.back().op, GFX_OP_COLOR);
 
   player_controls |= 0x10;  // fire: the ship comes
