@@ -42,8 +42,9 @@ const uint32_t shot_classes[] = {four_cc('B', 'U', 'L', 'T'), four_cc('L', 'A', 
 // layer 1 next to it and a planet behind.
 constexpr int32_t CENTRE_X = 760, CENTRE_Y = 560;
 
-// The system base's graphics on an 800 by 600 window over a data set the
-// builder makes in a temporary folder (also where the log goes), the object
+// The system base's graphics on an 800 by 600 window over a data set (the one
+// scripts/bench.sh made, named by VRN2_BENCH_DATA, or one the builder makes
+// in a temporary folder), which is also where the log goes; the object
 // classes with silent sound, and the HUD's textures; once per run.
 void start_window()
 {
@@ -53,8 +54,10 @@ void start_window()
   started = true;
   if (platform_start_allegro(false) != 0)
     std::abort();
-  const std::string dir = (std::filesystem::temp_directory_path() / "vrn2-view-bench").string();
-  if (!mkdata_build_all(dir) || chdir(dir.c_str()) != 0)
+  const char* made = std::getenv("VRN2_BENCH_DATA");
+  const std::string dir =
+      made && *made ? made : (std::filesystem::temp_directory_path() / "vrn2-view-bench").string();
+  if ((!(made && *made) && !mkdata_build_all(dir)) || chdir(dir.c_str()) != 0)
     std::abort();
   std::snprintf(data_dir, sizeof data_dir, "%s", dir.c_str());
   init_trig_tables();
