@@ -13,7 +13,6 @@
 #include "game/game.h"
 #include "game/hud_data.h"
 #include "netlink/link.h"
-#include "platform/timer.h"
 #include "session_fixture.h"
 
 // Single-player sessions as run_session runs them, on the program's own
@@ -27,10 +26,7 @@ class SingleSession : public SESSION_TEST, public GFX_RECORDER {
   void SetUp() override
   {
     SESSION_TEST::SetUp();
-    // The connection phase waits for the 50 Hz tick counter.
-    link_set_timer_hook(nullptr);
-    ASSERT_EQ(platform_timer_start(), 0);
-    ASSERT_EQ(platform_timer_install(tick_callback, 50), 0);
+    use_program_clock();
     settings = game_settings;
     set_text(settings.level_file, "test.vrm");
     set_text(settings.player_name, "pilot");
@@ -39,7 +35,6 @@ class SingleSession : public SESSION_TEST, public GFX_RECORDER {
   {
     gfx_set_recorder(nullptr);
     game.reset();
-    platform_timer_stop();
     player_controls = 0;
     n_traffic = g_debug = 0;
     SESSION_TEST::TearDown();

@@ -1,8 +1,10 @@
 #include "session_fixture.h"
 
+#include "base/system.h"
 #include "game/client.h"
 #include "netlink/link.h"
 #include "netlink/link_test_tools.h"
+#include "platform/timer.h"
 
 void SESSION_TEST::SetUp()
 {
@@ -13,6 +15,9 @@ void SESSION_TEST::SetUp()
 void SESSION_TEST::TearDown()
 {
   session.reset();
+  if (program_clock)
+    platform_timer_stop();
+  program_clock = false;
   link_shutdown();
   OBJECT_SYSTEM_TEST::TearDown();
 }
@@ -32,4 +37,12 @@ int SESSION_TEST::join(const char* name, int ticks)
     return -1;
   EXPECT_TRUE(session->run_until([&] { return session->client(index)->is_connected(); }, ticks)) << name;
   return index;
+}
+
+void SESSION_TEST::use_program_clock()
+{
+  link_set_timer_hook(nullptr);
+  ASSERT_EQ(platform_timer_start(), 0);
+  program_clock = true;
+  ASSERT_EQ(platform_timer_install(tick_callback, 50), 0);
 }

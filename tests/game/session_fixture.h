@@ -18,6 +18,13 @@ class SESSION_TEST : public OBJECT_SYSTEM_TEST {
   void start_session(const SESSION_HARNESS::OPTIONS& options);
   // Adds a client and ticks until it is in the game; its index.
   int join(const char* name, int ticks = 500);
+  // For a GAME run as run_session runs it: its connection phase waits for
+  // the 50 Hz tick counter and the link layer's real resends. TearDown stops
+  // the clock again.
+  void use_program_clock();
 
   std::unique_ptr<SESSION_HARNESS> session;
+
+ private:
+  bool program_clock = false;
 };

@@ -8,7 +8,6 @@
 #include "game/game.h"
 #include "netlink/link.h"
 #include "platform/net_socket.h"
-#include "platform/timer.h"
 #include "session_fixture.h"
 
 // The host's connection phase as run_session runs it, on the program's own
@@ -21,11 +20,7 @@ class HostSession : public SESSION_TEST {
   void SetUp() override
   {
     SESSION_TEST::SetUp();
-    // The phase waits for the 50 Hz tick counter and the link layer's real
-    // resends.
-    link_set_timer_hook(nullptr);
-    ASSERT_EQ(platform_timer_start(), 0);
-    ASSERT_EQ(platform_timer_install(tick_callback, 50), 0);
+    use_program_clock();
     settings = game_settings;
     set_text(settings.level_file, "duel.vrm");
     set_text(settings.player_name, "host");
@@ -34,7 +29,6 @@ class HostSession : public SESSION_TEST {
   void TearDown() override
   {
     game.reset();
-    platform_timer_stop();
     SESSION_TEST::TearDown();
   }
 
