@@ -45,8 +45,8 @@
 #include "base/console.h"
 #include "base/drawer.h"
 #include "base/gfx_control.h"
-#include "base/tfont.h"
 #include "base/system.h"
+#include "base/tfont.h"
 #include "game/client.h"
 #include "game/game.h"
 #include "game/game_settings.h"
@@ -57,7 +57,6 @@
 #include "object/obj_handler.h"
 #include "platform/clock.h"
 #include "tiles/briskel.h"
-#include "tiles/brs_field.h"
 #include "tiles/brs_map.h"
 
 namespace {
@@ -269,8 +268,9 @@ SCREEN_RECT free_wall_field(GAME* game)
   return SCREEN_RECT{};
 }
 
-// Drawn last but the console in every frame of a windowed run: GL's errors of
-// the frame, and what the frame a screenshot keeps shows where.
+// A drawer, so it runs in every frame of a windowed run after the session's
+// own drawing: GL's errors of the frame, and where the frame a screenshot
+// keeps shows what.
 class FRAME_WATCH : public DRAWER {
  public:
   void draw() override
