@@ -254,3 +254,67 @@ TEST_F(E2eGui, MenuToAHostedGameAndBack)
 }
 
 }  // namespace
+
+namespace {
+
+// Amber in every one of the rectangles.
+bool amber_in_all(const SHOT& shot, const std::vector<RECT>& rects)
+{
+  for (const RECT& r : rects)
+    if (amber_pixels(shot, r) < 8)
+      return false;
+  return true;
+}
+
+}  // namespace
+
+// Into the editor from the main form and out again through its exit button,
+// looking at the start screen, the File menu and the exit prompt on the way.
+TEST_F(E2eGui, EditorOpensItsMenusAndLeavesWhenAsked)
+{
+  ASSERT_TRUE(start({}));
+  expect_form("1-main", main_form);
+  click(150, 347);  // Editor
+
+  // The start screen's four lines about the view's middle (347, 325), and
+  // the menu bar's panel at the top left.
+  const std::vector<RECT> start_screen = {{297, 225, 100, 14}, {287, 241, 120, 14}, {317, 257, 60, 14},
+                                          {297, 285, 100, 14}, {0, 0, 60, 18}};
+  // Where the File menu's lower rows come, below the coordinates label.
+  const RECT file_rows{20, 60, 90, 70};
+  // The exit prompt's buttons, below the start screen's lines.
+  const RECT prompt_buttons{345, 320, 110, 25};
+  SHOT shot;
+  ASSERT_TRUE(wait_until([&] { return take_shot(window, shots + "/2-editor.png", &shot) &&
+                                      amber_in_all(shot, start_screen); },
+                         20))
+      << "no start screen, see " << shots;
+  EXPECT_EQ(amber_pixels(shot, file_rows), 0);
+  EXPECT_EQ(amber_pixels(shot, prompt_buttons), 0);
+
+  click(20, 8);  // File
+  EXPECT_TRUE(wait_until(
+      [&] { return take_shot(window, shots + "/3-file.png", &shot) && amber_pixels(shot, file_rows) >= 20; }, 10))
+      << "no File menu, see " << shots;
+  xdotool("mousemove --window " + window + " 400 400");
+  pause_ms(40);
+  xdotool("click 3");
+  EXPECT_TRUE(wait_until(
+      [&] { return take_shot(window, shots + "/4-closed.png", &shot) && amber_pixels(shot, file_rows) == 0; }, 10))
+      << "the File menu stays open, see " << shots;
+
+  click(790, 10);  // the exit button
+  ASSERT_TRUE(wait_until(
+      [&] { return take_shot(window, shots + "/5-exit.png", &shot) && amber_pixels(shot, prompt_buttons) >= 20; }, 10))
+      << "no exit prompt, see " << shots;
+  xdotool("key Return");
+  const std::string menu_start = "gfx data loaded from './/gfx/menugui.vrn'";
+  ASSERT_TRUE(wait_until([&] { return log_count(menu_start) >= 2; }, 20)) << read_file("vrn2.log");
+  expect_form("6-main-again", main_form);
+
+  xdotool("key q");
+  int code = -1;
+  EXPECT_TRUE(wait_for_end(pid, 10000, &code)) << "still running 10 s after Quit";
+  EXPECT_EQ(code, 0) << read_file("stderr.txt");
+  pid = 0;
+}
