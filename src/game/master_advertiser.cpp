@@ -1,5 +1,8 @@
 #include "game/master_advertiser.h"
 
+#include <allegro.h>
+
+#include <cstdio>
 #include <cstring>
 
 #include "base/console.h"
@@ -128,4 +131,10 @@ void MASTER_ADVERTISER::tick(int32_t server_tick)
       timed_out();
     }
   }
+}
+
+void read_master_address(char* out, size_t size)
+{
+  if (size > 0)
+    std::snprintf(out, size, "%s", get_config_string("NET", "MASTER", MASTER_ADVERTISER::DEFAULT_MASTER));
 }

@@ -1,4 +1,5 @@
 #pragma once
+#include <cstddef>
 #include <cstdint>
 
 #include "netlink/link.h"
@@ -15,6 +16,12 @@ struct GAME_SETTINGS;
 // Nothing here blocks: the master's host is resolved once, when the
 // advertiser is built, and every round uses the numeric address. Main
 // thread only; the link layer must outlive the advertiser.
+// The master server's address ("host:port") as vrn2.cfg names it in
+// [NET] MASTER, MASTER_ADVERTISER::DEFAULT_MASTER when it names none, cut to
+// fit out. Servers advertise there and browsers ask it; Allegro's
+// configuration must be loaded.
+void read_master_address(char* out, size_t size);
+
 class MASTER_ADVERTISER {
  public:
   enum STATE { IDLE, CONNECTING, SENT };

@@ -142,7 +142,7 @@ void SERVER::start_advertising()
   // there for a server without the system base (tests, tools).
   char master[LINK_ADDRESS_SIZE] = "";
   if (settings->advertise && !single_player)
-    std::snprintf(master, sizeof master, "%s", get_config_string("NET", "MASTER", MASTER_ADVERTISER::DEFAULT_MASTER));
+    read_master_address(master, sizeof master);
   advertiser = std::make_unique<MASTER_ADVERTISER>(master, *settings, single_player);
 }
 

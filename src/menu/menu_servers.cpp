@@ -8,6 +8,7 @@
 #include "gui/zgui_gfx.h"
 #include "menu/browser.h"
 #include "menu/menu_background.h"
+#include "netlink/link.h"
 #include "platform/clock.h"
 
 LIST<SERVER_ENTRY> menu_serverlist;
@@ -24,8 +25,10 @@ bool menu_getserverlist(bool lan, bool internet)
     gfx_control->draw_drawers();
     gfx_control->flip();
   }
+  char master[LINK_ADDRESS_SIZE];
+  read_master_address(master, sizeof master);
   const bool result = browser_search(
-      lan, internet, MASTER_ADVERTISER::DEFAULT_MASTER, BROWSER_LAN_PORT,
+      lan, internet, master, BROWSER_LAN_PORT,
       [] { return system_control ? system_control->get_time() : platform_ms(); },
       [] { platform_sleep_ms(1); }, menu_serverlist);
   if (zgui_control)
