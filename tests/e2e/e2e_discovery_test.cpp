@@ -12,6 +12,8 @@
 #include "e2e_support.h"
 #include "link_test_tools.h"
 #include "master_stub.h"
+#include "menu/browser.h"
+#include "menu/menu_servers.h"
 #include "platform/clock.h"
 #include "session_harness.h"
 #include "support/test_data.h"
@@ -58,6 +60,56 @@ class E2eDiscovery : public LINK_FIXTURE {
     return false;
   }
 
+  // Starts a dedicated server named "Findable" that advertises itself to the
+  // master and waits until the master has its advertisement; *port_out is
+  // its game port.
+  void start_advertised_server(MASTER_STUB& master, int* port_out)
+  {
+    const char* build = std::getenv("VRN2_BUILD_DIR");
+    int port = 0;
+    // A port picked here may be taken before the server binds it: once more.
+    for (int attempt = 0; attempt < 2; attempt++) {
+      port = pick_port_pair();
+      ASSERT_GT(port, 0);
+      where = temp.file(attempt ? "server2" : "server");
+      ASSERT_EQ(mkdir(where.c_str(), 0700), 0);
+      copy_test_data(where);
+      write_file(where + "/autoexec.cfg",
+                 "sv_port " + std::to_string(port) + "\nsv_advertise 1\nsv_name Findable\nmap duel.vrm\n");
+      write_file(where + "/vrn2.cfg", "[NET]\nMASTER = 127.0.0.1:" + std::to_string(master.port()) + "\n");
+      SPAWN_OPTIONS options;
+      options.directory = where;
+      options.stderr_file = "stderr.txt";
+      options.headless = true;
+      server = spawn_process(std::string(build ? build : ".") + "/vrn2", {"-q"}, options);
+      ASSERT_GT(server, 0);
+      ASSERT_TRUE(serve_until(master, [&] { return server_log().find("--- game init complete ---") != std::string::npos; },
+                              60000))
+          << server_log();
+      // The first round begins at the session's first tick.
+      const bool advertised = serve_until(
+          master, [&] { return !master.adverts().empty() && server_log().find(ADVERTISED) != std::string::npos; },
+          5000);
+      if (advertised)
+        break;
+      const bool taken = server_log().find("unable to create socket listening") != std::string::npos;
+      if (server > 0)
+        wait_all({server}, 0);
+      server = 0;
+      ASSERT_TRUE(taken && attempt == 0) << "not advertised within 5 s\n" << server_log();
+    }
+    *port_out = port;
+  }
+
+  // SIGTERM to the server; its exit code.
+  int stop_server()
+  {
+    EXPECT_EQ(kill(server, SIGTERM), 0);
+    const int code = wait_all({server}, 60000)[0];
+    server = 0;
+    return code;
+  }
+
   pid_t server = 0;
   std::string where;
 };
@@ -66,39 +118,8 @@ TEST_F(E2eDiscovery, ADedicatedServerAdvertisesItselfAndAnswersBrowsers)
 {
   MASTER_STUB master;
   ASSERT_TRUE(master.ok());
-  const char* build = std::getenv("VRN2_BUILD_DIR");
   int port = 0;
-  // A port picked here may be taken before the server binds it: once more.
-  for (int attempt = 0; attempt < 2; attempt++) {
-    port = pick_port_pair();
-    ASSERT_GT(port, 0);
-    where = temp.file(attempt ? "server2" : "server");
-    ASSERT_EQ(mkdir(where.c_str(), 0700), 0);
-    copy_test_data(where);
-    write_file(where + "/autoexec.cfg",
-               "sv_port " + std::to_string(port) + "\nsv_advertise 1\nsv_name Findable\nmap duel.vrm\n");
-    write_file(where + "/vrn2.cfg", "[NET]\nMASTER = 127.0.0.1:" + std::to_string(master.port()) + "\n");
-    SPAWN_OPTIONS options;
-    options.directory = where;
-    options.stderr_file = "stderr.txt";
-    options.headless = true;
-    server = spawn_process(std::string(build ? build : ".") + "/vrn2", {"-q"}, options);
-    ASSERT_GT(server, 0);
-    ASSERT_TRUE(serve_until(master, [&] { return server_log().find("--- game init complete ---") != std::string::npos; },
-                            60000))
-        << server_log();
-    // The first round begins at the session's first tick.
-    const bool advertised = serve_until(
-        master, [&] { return !master.adverts().empty() && server_log().find(ADVERTISED) != std::string::npos; },
-        5000);
-    if (advertised)
-      break;
-    const bool taken = server_log().find("unable to create socket listening") != std::string::npos;
-    if (server > 0)
-      wait_all({server}, 0);
-    server = 0;
-    ASSERT_TRUE(taken && attempt == 0) << "not advertised within 5 s\n" << server_log();
-  }
+  ASSERT_NO_FATAL_FAILURE(start_advertised_server(master, &port));
   ASSERT_EQ(master.adverts().size(), 1u);
   EXPECT_EQ(master.adverts()[0].host, "127.0.0.1");
   EXPECT_EQ(master.adverts()[0].port, port);
@@ -114,9 +135,41 @@ TEST_F(E2eDiscovery, ADedicatedServerAdvertisesItselfAndAnswersBrowsers)
     EXPECT_STREQ(reinterpret_cast<const char*>(reply.data()) + 33, "duel.vrm");
   }
 
-  ASSERT_EQ(kill(server, SIGTERM), 0);
-  const int code = wait_all({server}, 60000)[0];
-  server = 0;
-  EXPECT_EQ(code, 0) << read_file(where + "/stderr.txt");
+  EXPECT_EQ(stop_server(), 0) << read_file(where + "/stderr.txt");
+}
+
+// The browser's search finds it both ways as one row under its name: the
+// master's list, then the local network with the server's info port as the
+// LAN port. The server answers a host once a second; the first search ends
+// 2 s after its last request, so the second is answered.
+TEST_F(E2eDiscovery, TheBrowserFindsAnAdvertisedServerThroughTheMasterAndOnTheLan)
+{
+  MASTER_STUB master;
+  ASSERT_TRUE(master.ok());
+  int port = 0;
+  ASSERT_NO_FATAL_FAILURE(start_advertised_server(master, &port));
+  master.set_list({{{127, 0, 0, 1}, master.adverts()[0].port}});
+
+  LIST<SERVER_ENTRY> list;
+  auto clock = [] { return platform_ms(); };
+  auto pump = [&] {
+    master.poll();
+    platform_sleep_ms(1);
+  };
+  auto rows = [&] {
+    std::vector<std::string> out;
+    for (LIST_NODE<SERVER_ENTRY>* n = list.first(); n; n = n->next)
+      out.push_back(std::string(n->get_data()->text) + "|" + n->get_data()->info.server_name);
+    return out;
+  };
+  const std::vector<std::string> expected = {"127.0.0.1:" + std::to_string(port) + "|Findable"};
+  const std::string address = "127.0.0.1:" + std::to_string(master.port());
+  EXPECT_TRUE(browser_search(false, true, address.c_str(), port + 1, clock, pump, list));
+  EXPECT_EQ(rows(), expected);
+  EXPECT_TRUE(browser_search(true, false, address.c_str(), port + 1, clock, pump, list));
+  EXPECT_EQ(rows(), expected);
+  browser_clear(list);
+
+  EXPECT_EQ(stop_server(), 0) << read_file(where + "/stderr.txt");
 }
 }  // namespace
