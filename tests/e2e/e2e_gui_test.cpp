@@ -5,6 +5,8 @@
 #include <cstdio>
 #include <filesystem>
 #include <functional>
+#include <signal.h>
+#include <sys/stat.h>
 #include <string>
 #include <thread>
 #include <vector>
@@ -94,6 +96,8 @@ class E2eGui : public testing::Test {
     // Never leave the program behind, whatever failed.
     if (pid > 0)
       wait_for_exit(pid, 0);
+    if (server > 0)
+      wait_all({server}, 0);
   }
 
   // Starts the program and finds its window with the keyboard's focus.
@@ -179,6 +183,7 @@ class E2eGui : public testing::Test {
   TEMP_DIR dir;
   std::string shots;
   pid_t pid = 0;
+  pid_t server = 0;  // a dedicated server beside the program, when a test starts one
   std::string window;
 };
 
@@ -251,6 +256,73 @@ TEST_F(E2eGui, MenuToAHostedGameAndBack)
   EXPECT_THAT(config, testing::Contains("name Pilot"));
   EXPECT_THAT(config, testing::Contains("sv_port " + std::to_string(port)));
   EXPECT_NE(read_file("vrn2.log").find("--- game shutdown complete ---"), std::string::npos);
+}
+
+// A dedicated server on the default port is found by Refresh in the join
+// form, picked from the list and joined. Fixed ports are safe: no other test
+// runs beside this one.
+TEST_F(E2eGui, AServerFoundOnTheLanIsJoined)
+{
+  const std::string server_dir = dir.file("server");
+  ASSERT_EQ(mkdir(server_dir.c_str(), 0700), 0);
+  copy_test_data(server_dir);
+  write_file(server_dir + "/autoexec.cfg", "sv_port 14200\nsv_advertise 0\nsv_name Lanparty\n");
+  SPAWN_OPTIONS options;
+  options.directory = server_dir;
+  options.stderr_file = "stderr.txt";
+  options.headless = true;
+  const char* build = std::getenv("VRN2_BUILD_DIR");
+  server = spawn_process(std::string(build ? build : ".") + "/vrn2", {"-q"}, options);
+  ASSERT_GT(server, 0);
+  const std::string server_log = server_dir + "/vrn2.log";
+  ASSERT_TRUE(wait_until([&] { return read_file(server_log).find("--- game init complete ---") != std::string::npos; },
+                         60))
+      << read_file(server_log);
+
+  write_file("config.cfg", "name Pilot\nsv_advertise 0\n");
+  ASSERT_TRUE(start({}));
+  expect_form("1-main", main_form);
+  click(530, 209);  // Multiplayer
+  expect_form("2-multiplayer", multiplayer_form);
+  click(400, 300);  // Join Game
+  expect_form("3-join", join_form);
+  xdotool("key F5");
+  ASSERT_TRUE(wait_until([&] { return read_file("vrn2.log").find("...found 1 games") != std::string::npos; }, 20))
+      << read_file("vrn2.log");
+  // The row's name in the toolkit's caption colour, once the list is drawn.
+  const RECT first_row{200, 253, 400, 15};
+  int amber = 0;
+  wait_until(
+      [&] {
+        SHOT shot;
+        amber = take_shot(window, shots + "/4-found.png", &shot) ? amber_pixels(shot, first_row) : 0;
+        return amber > 0;
+      },
+      10);
+  EXPECT_GT(amber, 0) << "no name in the list's first row; see " << shots << "/4-found.png";
+
+  click(300, 260);  // the row
+  xdotool("key Return");
+  std::string missing;
+  ASSERT_TRUE(wait_until([&] { return in_order(read_file(server_log), {"server: Pilot <", "> connected"}, &missing); },
+                         30))
+      << "not joined: '" << missing << "' missing\n" << read_file(server_log) << read_file("vrn2.log");
+
+  const std::string menu_start = "ZEPHGUI_CONTROL: gfx data loaded from";
+  xdotool("keydown Escape");
+  const bool back = wait_until([&] { return log_count(menu_start) >= 2; }, 20);
+  xdotool("keyup Escape");
+  ASSERT_TRUE(back) << read_file("vrn2.log");
+  expect_form("5-main-again", main_form);
+  xdotool("key q");
+  int code = -1;
+  EXPECT_TRUE(wait_for_end(pid, 10000, &code)) << "still running 10 s after Quit";
+  EXPECT_EQ(code, 0) << read_file("stderr.txt");
+  pid = 0;
+
+  ASSERT_EQ(kill(server, SIGTERM), 0);
+  EXPECT_EQ(wait_all({server}, 30000)[0], 0) << read_file(server_dir + "/stderr.txt");
+  server = 0;
 }
 
 }  // namespace
