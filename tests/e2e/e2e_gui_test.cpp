@@ -180,6 +180,26 @@ class E2eGui : public testing::Test {
     return false;
   }
 
+  // Escape held ends a session: true once the menu is back (its GUI data
+  // loaded a second time).
+  bool escape_to_menu()
+  {
+    xdotool("keydown Escape");
+    const bool back = wait_until([&] { return log_count("ZEPHGUI_CONTROL: gfx data loaded from") >= 2; }, 20);
+    xdotool("keyup Escape");
+    return back;
+  }
+
+  // Quit from the main form: the program ends with code 0 within 10 s.
+  void quit_from_main()
+  {
+    xdotool("key q");
+    int code = -1;
+    EXPECT_TRUE(wait_for_end(pid, 10000, &code)) << "still running 10 s after Quit";
+    EXPECT_EQ(code, 0) << read_file("stderr.txt");
+    pid = 0;
+  }
+
   TEMP_DIR dir;
   std::string shots;
   pid_t pid = 0;
@@ -235,18 +255,10 @@ TEST_F(E2eGui, MenuToAHostedGameAndBack)
       10);
 
   // Escape held ends the session; the menu comes back.
-  const std::string menu_start = "ZEPHGUI_CONTROL: gfx data loaded from";
-  xdotool("keydown Escape");
-  const bool back = wait_until([&] { return log_count(menu_start) >= 2; }, 20);
-  xdotool("keyup Escape");
-  ASSERT_TRUE(back) << read_file("vrn2.log");
+  ASSERT_TRUE(escape_to_menu()) << read_file("vrn2.log");
   expect_form("7-main-again", main_form);
 
-  xdotool("key q");
-  int code = -1;
-  EXPECT_TRUE(wait_for_end(pid, 10000, &code)) << "still running 10 s after Quit";
-  EXPECT_EQ(code, 0) << read_file("stderr.txt");
-  pid = 0;
+  quit_from_main();
   std::vector<std::string> config;
   for (std::string line : read_lines("config.cfg")) {
     if (!line.empty() && line.back() == '\r')
@@ -308,17 +320,9 @@ TEST_F(E2eGui, AServerFoundOnTheLanIsJoined)
                          30))
       << "not joined: '" << missing << "' missing\n" << read_file(server_log) << read_file("vrn2.log");
 
-  const std::string menu_start = "ZEPHGUI_CONTROL: gfx data loaded from";
-  xdotool("keydown Escape");
-  const bool back = wait_until([&] { return log_count(menu_start) >= 2; }, 20);
-  xdotool("keyup Escape");
-  ASSERT_TRUE(back) << read_file("vrn2.log");
+  ASSERT_TRUE(escape_to_menu()) << read_file("vrn2.log");
   expect_form("5-main-again", main_form);
-  xdotool("key q");
-  int code = -1;
-  EXPECT_TRUE(wait_for_end(pid, 10000, &code)) << "still running 10 s after Quit";
-  EXPECT_EQ(code, 0) << read_file("stderr.txt");
-  pid = 0;
+  quit_from_main();
 
   ASSERT_EQ(kill(server, SIGTERM), 0);
   EXPECT_EQ(wait_all({server}, 30000)[0], 0) << read_file(server_dir + "/stderr.txt");
