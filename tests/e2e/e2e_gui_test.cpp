@@ -11,10 +11,16 @@
 #include <thread>
 #include <vector>
 
+#include "app/main_module.h"
+#include "base/system.h"
 #include "e2e_support.h"
+#include "game/level.h"
 #include "session_harness.h"
 #include "support/temp_dir.h"
 #include "support/test_data.h"
+#include "tiles/briskel.h"
+#include "tiles/brs_field.h"
+#include "tiles/brs_map.h"
 
 // The program's real window, clicked and typed through by xdotool, with
 // screenshots of what it shows kept under $VRN2_BUILD_DIR/e2e-shots.
@@ -393,4 +399,186 @@ TEST_F(E2eGui, EditorOpensItsMenusAndLeavesWhenAsked)
   EXPECT_TRUE(wait_for_end(pid, 10000, &code)) << "still running 10 s after Quit";
   EXPECT_EQ(code, 0) << read_file("stderr.txt");
   pid = 0;
+}
+
+namespace {
+
+// The mission editor's side of the window: a level made, painted and saved
+// through its menus and dialogs, then read back as the game reads levels.
+class E2eGuiEditor : public E2eGui {
+ protected:
+  // Shots until the rectangle holds text in the toolkit's colours (more
+  // amber than a star shows) and, when given, `gone` holds none any more;
+  // the last is kept as <name>.png.
+  void wait_for_text(const std::string& name, const RECT& r, const RECT* gone = nullptr)
+  {
+    SCOPED_TRACE(name);
+    const std::string file = shots + "/" + name + ".png";
+    int seen = 0, left = 0;
+    ASSERT_TRUE(wait_until(
+        [&] {
+          SHOT shot;
+          if (!take_shot(window, file, &shot))
+            return false;
+          seen = amber_pixels(shot, r);
+          left = gone ? amber_pixels(shot, *gone) : 0;
+          return seen >= 30 && left < 8;
+        },
+        20))
+        << seen << " amber pixels where text should be, " << left << " where none should; see " << file;
+  }
+
+  // Shots until the rectangle holds no text any more (a star or two may
+  // show there).
+  void wait_for_no_text(const std::string& name, const RECT& r)
+  {
+    SCOPED_TRACE(name);
+    const std::string file = shots + "/" + name + ".png";
+    int seen = 0;
+    ASSERT_TRUE(wait_until(
+        [&] {
+          SHOT shot;
+          seen = take_shot(window, file, &shot) ? amber_pixels(shot, r) : 1000;
+          return seen < 8;
+        },
+        20))
+        << seen << " amber pixels still there; see " << file;
+  }
+
+  void move(int x, int y)
+  {
+    xdotool("mousemove --window " + window + " " + std::to_string(x) + " " + std::to_string(y));
+    pause_ms(40);
+  }
+
+  // CTRL held around the key as a hand holds it: the shift state goes with
+  // the key the tick that reads it, a tick after the key went down.
+  void ctrl_key(const std::string& key)
+  {
+    xdotool("keydown Control_L");
+    pause_ms(60);
+    xdotool("key " + key);
+    pause_ms(60);
+    xdotool("keyup Control_L");
+  }
+
+  // The screen fields of the view at 800 by 600, scrolled to (0, 0): the
+  // view starts at y 50.
+  static RECT field_centre(int fx, int fy) { return RECT{fx * 32 + 8, 50 + fy * 32 + 8, 16, 16}; }
+
+  static bool same(const SHOT& a, const SHOT& b, const RECT& r)
+  {
+    for (int y = r.y; y < r.y + r.h; ++y)
+      for (int x = r.x; x < r.x + r.w; ++x)
+        for (int c = 0; c < 3; ++c) {
+          const size_t at = (size_t(y) * WIDTH + size_t(x)) * 3 + size_t(c);
+          if (a.rgb[at] != b.rgb[at])
+            return false;
+        }
+    return true;
+  }
+};
+
+}  // namespace
+
+TEST_F(E2eGuiEditor, ALevelMadePaintedAndSaved)
+{
+  ASSERT_TRUE(start({}));
+  expect_form("1-main", main_form);
+  click(150, 347);  // Editor
+  ASSERT_TRUE(wait_for_log(pid, "editor.vrn", 20));
+  wait_for_text("2-start-screen", RECT{297, 216, 100, 18});  // "Varnstar II"
+
+  // Menu rows are 14 pixels high from y 20; the coordinates label starts
+  // at y 33.
+  const RECT first_row_file{15, 20, 119, 10}, first_row_tools{133, 20, 135, 10};
+  click(20, 9);  // File
+  wait_for_text("3-file-menu", first_row_file);
+  click(70, 27);  // New
+  const RECT no_tiles_hint{250, 357, 200, 16};
+  wait_for_text("4-new-level", no_tiles_hint);
+
+  click(140, 9);  // Tools
+  wait_for_text("5-tools-menu", first_row_tools);
+  click(200, 27);  // Tileset Manager
+  const RECT manager_title{340, 108, 120, 18};
+  wait_for_text("6-tileset-manager", manager_title);
+  click(420, 295);  // ">": the first file, metal.vrn
+  wait_for_text("7-set-added", RECT{444, 172, 100, 16});
+  click(300, 475);  // OK
+  wait_for_no_text("8-tiles-loaded", manager_title);
+  wait_for_no_text("8-tiles-loaded", no_tiles_hint);
+
+  click(140, 9);
+  wait_for_text("9-tools-menu", first_row_tools);
+  click(200, 55);  // Add Map
+  wait_for_text("10-add-map", RECT{360, 198, 80, 18});
+  xdotool("type --delay 30 E2E1");
+  xdotool("key Return");
+  // The "Map ID" label and then the hint of a level without maps.
+  wait_for_no_text("11-map-added", RECT{200, 218, 300, 16});
+
+  // A stroke along field row 7, from column 3 to 12.
+  SHOT before, after;
+  move(700, 580);
+  pause_ms(200);
+  ASSERT_TRUE(take_shot(window, shots + "/12-before-stroke.png", &before));
+  move(100, 300);
+  xdotool("mousedown 1");
+  for (int x = 100; x <= 400; x += 50)
+    move(x, 300);
+  xdotool("mouseup 1");
+  move(700, 580);
+  std::string unchanged;
+  ASSERT_TRUE(wait_until(
+      [&] {
+        if (!take_shot(window, shots + "/13-stroke.png", &after))
+          return false;
+        unchanged.clear();
+        for (int fx = 4; fx <= 11; ++fx)
+          if (same(before, after, field_centre(fx, 7)))
+            unchanged += " " + std::to_string(fx);
+        return unchanged.empty();
+      },
+      20))
+      << "fields of row 7 that show no tile:" << unchanged;
+
+  ctrl_key("s");
+  const RECT selector_title{340, 180, 120, 18};
+  wait_for_text("14-save-as", selector_title);
+  xdotool("key BackSpace BackSpace BackSpace BackSpace BackSpace");
+  xdotool("type --delay 30 smoke");
+  xdotool("key Return");
+  // The alert's middle line, centred, with the selector gone.
+  wait_for_text("15-saved", RECT{320, 262, 160, 20}, &selector_title);
+  EXPECT_TRUE(file_exists("maps/smoke.vrm"));
+  xdotool("key Return");
+  wait_for_no_text("16-back", RECT{320, 262, 160, 20});
+
+  ctrl_key("q");
+  wait_for_text("17-exit-editor", RECT{350, 245, 100, 18});
+  xdotool("key Return");  // "Exit Editor": Yes
+  expect_form("18-main-again", main_form);
+  quit_from_main();
+
+  // The level as a game would read it, in this process.
+  quick_start = 1;
+  main_init();
+  {
+    LEVEL level;
+    ASSERT_TRUE(level.load_level("smoke.vrm", true));
+    BRISKEL* tiles = level.get_tileengine();
+    ASSERT_EQ(tiles->get_map_count(), 1);
+    char id[5] = {};
+    tiles->get_map(0, 0)->get_id_chars(id);
+    EXPECT_STREQ(id, "E2E1");
+    int painted = 0;
+    for (int fx = 0; fx < tiles->get_map(0, 0)->get_width(); ++fx) {
+      BRS_FIELD* f = tiles->get_map(0, 0)->get_fieldm(fx, 7, false);
+      painted += f && f->get_index() >= 0;
+    }
+    EXPECT_GE(painted, 8);
+  }
+  main_shutdown();
+  quick_start = 0;
 }
