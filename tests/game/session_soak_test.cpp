@@ -1,23 +1,24 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstddef>
+#include <cstdio>
 #include <string>
 #include <vector>
 
 #include "game/client.h"
 #include "game/protocol.h"
 #include "game/server.h"
-#include "object/game_object.h"
 #include "netlink/link.h"
 #include "netlink/link_reliable.h"
 #include "netlink/link_test_tools.h"
 #include "session_fixture.h"
 
-#if defined(__has_include)
-#if __has_include(<sanitizer/allocator_interface.h>) && defined(__SANITIZE_ADDRESS__)
-#include <sanitizer/allocator_interface.h>
+// The sanitizer's count of live heap bytes; its header comes only with clang,
+// the function with every AddressSanitizer runtime.
+#if defined(__SANITIZE_ADDRESS__)
+extern "C" size_t __sanitizer_get_current_allocated_bytes();
 #define VRN2_LIVE_HEAP 1
-#endif
 #endif
 
 // Sixteen players for minutes on a lossy network: they fly, fire and switch
@@ -30,6 +31,11 @@ const int PLAYERS = 16;
 const int TICKS = 30000;
 const int TURNOVER = 1000;
 const int HEAP_MARK = 5000;
+// The live heap rises and falls with the ships in the air (each one's exhaust
+// particles live on the server and on every client), so it is taken as the
+// mean of a sample every 10 ticks over the 1,000 ticks up to the mark and up
+// to the end: what a leak leaves stays, a ship more or fewer doesn't.
+const int HEAP_WINDOW = 1000;
 
 size_t live_heap()
 {
@@ -98,7 +104,9 @@ TEST_F(SessionSoak, SixteenPlayersOnALossyNetworkForThirtyThousandTicks)
   int worst_join = 0, worst_silence = 0, worst_leave = 0, next_leaver = 0, left_at = -1;
   int max_incoming = 0, max_reliable = 0, max_received = 0, max_pending = 0, max_link_pending = 0,
       max_lingering = 0;
-  size_t heap_at_mark = 0;
+  double heap_sum = 0;
+  int heap_samples = 0;
+  size_t heap_at_mark = 0, heap_at_end = 0;
   SERVER* server = session->get_server();
   for (int t = 1; t <= TICKS; t++) {
     if (t % TURNOVER == 0) {
@@ -154,14 +162,24 @@ TEST_F(SessionSoak, SixteenPlayersOnALossyNetworkForThirtyThousandTicks)
     for (LINK_CONN* listener : server->get_listeners())
       max_link_pending = std::max(max_link_pending, link_reliable_pending_count(listener));
     max_lingering = std::max(max_lingering, link_reliable_lingering_count());
-    if (t == HEAP_MARK)
-      heap_at_mark = live_heap();
+    if ((t > HEAP_MARK - HEAP_WINDOW && t <= HEAP_MARK) || t > TICKS - HEAP_WINDOW) {
+      if (t % 10 == 0) {
+        heap_sum += double(live_heap());
+        heap_samples++;
+      }
+      if (t == HEAP_MARK || t == TICKS) {
+        (t == HEAP_MARK ? heap_at_mark : heap_at_end) = size_t(heap_sum / heap_samples);
+        heap_sum = 0;
+        heap_samples = 0;
+      }
+    }
+    if (t % HEAP_MARK == 0)
+      std::printf("soak: tick %d, live heap %zu bytes\n", t, live_heap());
   }
-  const size_t heap_at_end = live_heap();
 
   RecordProperty("worst_join_ticks", worst_join);
   RecordProperty("worst_silence_ticks", worst_silence);
-  std::printf("soak: worst join %d ticks, worst leave %d ticks, worst silence %d ticks, heap %zu -> %zu bytes\n",
+  std::printf("soak: worst join %d ticks, worst leave %d ticks, worst silence %d ticks, mean live heap %zu -> %zu bytes\n",
               worst_join, worst_leave, worst_silence, heap_at_mark, heap_at_end);
   std::printf("soak: queues at most: incoming %d, reliable %d, received %d, pending controls %d, "
               "link pending %d, lingering %d\n",
@@ -174,6 +192,9 @@ TEST_F(SessionSoak, SixteenPlayersOnALossyNetworkForThirtyThousandTicks)
   EXPECT_LE(max_pending, CLIENT::PENDING_CONTROLS);
   EXPECT_LE(max_link_pending, 32);
   EXPECT_LE(max_lingering, PLAYERS);
+#ifndef VRN2_LIVE_HEAP
+  std::printf("soak: the live heap can't be measured without AddressSanitizer\n");
+#endif
   const long long growth = (long long)heap_at_end - (long long)heap_at_mark;
   EXPECT_LE(growth, 2 * 1024 * 1024);
   EXPECT_GE(growth, -2 * 1024 * 1024);
