@@ -22,6 +22,16 @@ void* dfedit_alloc(size_t size);
 // is null; null when an existing file can't be read.
 DATAFILE* dfedit_load_datafile(const char* name, int compile_sprites, const char* password);
 
+// The library's own load_datafile reads past the end of a file that is cut
+// short, or names an object type it has no loader for, and calls a null
+// loader. These read datafiles that come from outside (levels) only once
+// every count and size in them, nested files included, lies within the file.
+// Whole: true for a datafile (packed or not, with the packfile password in
+// force) whose structure the library can walk to its last object.
+bool dfedit_datafile_is_whole(const char* path);
+// load_datafile of a whole file; null with a log line otherwise.
+DATAFILE* dfedit_read_datafile(const char* path);
+
 // Appends an object that takes ownership of data and returns the grown array;
 // the array passed in is no longer valid. out, when given, receives the new
 // object inside the returned array. A null or empty name sets no "NAME".

@@ -202,7 +202,7 @@ DATAFILE* dfedit_load_datafile(const char* name, int compile_sprites, const char
     if (exists(path.c_str())) {
       dfedit_message("Reading %s", path.c_str());
       packfile_password(password);
-      DATAFILE* datafile = load_datafile(path.c_str());
+      DATAFILE* datafile = dfedit_read_datafile(path.c_str());
       packfile_password(nullptr);
       if (!datafile) {
         dfedit_error("Error reading %s", path.c_str());

@@ -208,7 +208,7 @@ bool LEVEL::load_level(const char* name, bool data_dir_only)
   if (!resolve_path(name, data_dir_only, path))
     return false;
   system_log("LEVEL:load_level: opening file <%s>...", path);
-  DATAFILE* dat = ::load_datafile(path);
+  DATAFILE* dat = dfedit_read_datafile(path);
   if (!dat) {
     system_log_level(LOG_LEVEL_ERROR, "LEVEL:load_level: unable to open '%s'", path);
     return false;

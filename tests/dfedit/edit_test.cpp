@@ -33,6 +33,85 @@ TEST_F(DfeditEdit, LoadOfAFileTheLibraryCantReadFails)
   EXPECT_EQ(dfedit_load_datafile("broken", 0, nullptr), nullptr);
 }
 
+// Big-endian, as the library stores its integers.
+std::string be(uint32_t v) { return std::string{char(v >> 24), char(v >> 16 & 0xFF), char(v >> 8 & 0xFF), char(v & 0xFF)}; }
+std::string chunk(uint32_t type, const std::string& data) { return be(type) + be(data.size()) + be(data.size()) + data; }
+std::string body(uint32_t count, const std::string& objects) { return be(count) + objects; }
+std::string unpacked_file(const std::string& body_bytes) { return "slh.ALL." + body_bytes; }
+
+TEST_F(DfeditEdit, ReadRefusesFilesWhoseStructureLeavesTheFile)
+{
+  const std::string named_bin = be(DAT_PROPERTY) + be(DAT_NAME) + be(1) + "a" + chunk(TYPE_BIN, "abc");
+  std::string deep = body(1, chunk(TYPE_BIN, "x"));
+  for (int i = 0; i < 65; i++)
+    deep = body(1, chunk(DAT_FILE, deep));
+  const std::string nested = body(1, chunk(TYPE_BIN, "x"));
+  struct CASE {
+    const char* what;
+    std::string file;
+    bool whole;
+  };
+  const CASE cases[] = {
+      {"no objects", unpacked_file(body(0, "")), true},
+      {"an object with a name", unpacked_file(body(1, named_bin)), true},
+      {"a nested file", unpacked_file(body(2, chunk(DAT_FILE, nested) + chunk(TYPE_BIN, "y"))), true},
+      {"an object of the end marker's type", unpacked_file(body(1, chunk(uint32_t(DAT_END), "abc"))), false},
+      {"a negative count", unpacked_file(body(0xFFFFFFFF, "")), false},
+      {"more objects than stored", unpacked_file(body(2, named_bin)), false},
+      {"a property longer than the file", unpacked_file(body(1, be(DAT_PROPERTY) + be(DAT_NAME) + be(100) + "a")),
+       false},
+      {"a chunk longer than the file", unpacked_file(body(1, be(TYPE_BIN) + be(100) + be(100) + "abc")), false},
+      {"a nested file longer than its chunk",
+       unpacked_file(body(2, chunk(DAT_FILE, body(2, chunk(TYPE_BIN, "x"))) + chunk(TYPE_BIN, "y"))), false},
+      {"a nested file said to be packed",
+       unpacked_file(body(1, be(DAT_FILE) + be(nested.size()) + be(uint32_t(-int32_t(nested.size()))) + nested)),
+       false},
+      {"files nested 65 deep", unpacked_file(deep), false},
+      {"another magic", "slh.ALL," + body(0, ""), false},
+  };
+  for (const CASE& c : cases) {
+    SCOPED_TRACE(c.what);
+    write_file("crafted.dat", c.file);
+    EXPECT_EQ(dfedit_datafile_is_whole("crafted.dat"), c.whole);
+    DATAFILE* dat = dfedit_read_datafile("crafted.dat");
+    EXPECT_EQ(dat != nullptr, c.whole);
+    if (dat)
+      unload_datafile(dat);
+  }
+  EXPECT_FALSE(dfedit_datafile_is_whole("missing.dat"));
+  EXPECT_EQ(dfedit_read_datafile(nullptr), nullptr);
+}
+
+// The library alone reads past the end of a datafile cut short and calls a
+// loader that isn't there; every way the writer packs a file is cut here.
+TEST_F(DfeditEdit, ReadAndLoadRefuseAFileCutShortAnywhere)
+{
+  const std::string long_text(300, 'q');
+  for (int pack : {0, 1, 2}) {
+    SCOPED_TRACE("pack " + std::to_string(pack));
+    DATAFILE* inner = empty_datafile();
+    inner = dfedit_insert_object(inner, nullptr, "0-0", TYPE_BIN, raw_data(long_text), long(long_text.size()));
+    DATAFILE* dat = empty_datafile();
+    DATAFILE* a = nullptr;
+    dat = dfedit_insert_object(dat, &a, "A", TYPE_BIN, raw_data(long_text), long(long_text.size()));
+    dfedit_set_property(a, TYPE_XSIZ, "32");
+    dat = dfedit_insert_object(dat, nullptr, "MAP", DAT_FILE, inner, 0);
+    ASSERT_EQ(dfedit_save_datafile(dat, "whole.dat", 1, pack, 0, 0, 0, nullptr), -1);
+    unload_datafile(dat);
+
+    const std::string whole = read_file("whole.dat");
+    DATAFILE* back = dfedit_read_datafile("whole.dat");
+    ASSERT_NE(back, nullptr);
+    EXPECT_EQ(names_of(back), (std::vector<std::string>{"A", "MAP"}));
+    unload_datafile(back);
+    for (size_t cut = 0; cut < whole.size(); cut++) {
+      write_file("cut.dat", whole.substr(0, cut));
+      if (dfedit_read_datafile("cut.dat") || dfedit_load_datafile("cut.dat", 0, nullptr))
+        ADD_FAILURE() << "cut after " << cut << " of " << whole.size() << " bytes";
+    }
+  }
+}
+
 TEST_F(DfeditEdit, InsertAppendsAndMovesTheEndMarker)
 {
   DATAFILE* dat = empty_datafile();

@@ -327,6 +327,25 @@ TEST_F(LevelMalformed, SpawnPointStoredDyingStaysAlive)
   EXPECT_EQ(level_objects(level).size(), 4u);
 }
 
+// A level file broken off anywhere (a copy cut short, a download stopped) is
+// refused with a log line, and the level loaded before stays as it was.
+TEST_F(LevelMalformed, FileCutShortAnywhereIsRefused)
+{
+  const std::string whole = read_file("good.vrm");
+  ASSERT_GT(whole.size(), 8u);
+  LEVEL level;
+  ASSERT_TRUE(level.load_level("good.vrm"));
+  for (size_t cut = 0; cut < whole.size(); cut++) {
+    write_file("cut.vrm", whole.substr(0, cut));
+    log.mark();
+    if (level.load_level("cut.vrm") || !log.has("LEVEL:load_level: unable to open"))
+      ADD_FAILURE() << "cut after " << cut << " of " << whole.size() << " bytes";
+  }
+  EXPECT_TRUE(level.is_loaded());
+  EXPECT_STREQ(level.get_map_name(), "good.vrm");
+  EXPECT_EQ(spawns_of(level).size(), 2u);
+}
+
 TEST_F(LevelTest, NamesFromPeersStayInTheMapsFolder)
 {
   {
