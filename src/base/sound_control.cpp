@@ -125,7 +125,7 @@ SOUND_CONTROL::SOUND_CONTROL(SOUND_LAYER& l) : SOUND_CONTROL(&l, nullptr) {}
 
 SOUND_CONTROL::SOUND_CONTROL(SOUND_LAYER* l, std::unique_ptr<SOUND_LAYER> owned)
     : owned_layer(std::move(owned)), layer(l ? l : owned_layer.get()), started(0), samples_loaded(0),
-      music_volume(255), sfx_volume(255), music_fade(-1), module(nullptr), fixed{}, pending{-1, -1, -1, -1}
+      music_volume(255), sfx_volume(255), module(nullptr), fixed{}, pending{-1, -1, -1, -1}
 {
   sample_dir[0] = 0;
   music_dir[0] = 0;

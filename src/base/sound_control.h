@@ -61,6 +61,7 @@ class SOUND_CONTROL {
   int32_t get_sfx_volume() const { return sfx_volume; }
   int32_t get_music_volume() const { return music_volume; }
   const char* get_music_dir() const { return music_dir; }
+  // Nothing in the program starts a music fade, so there is no fade state.
   void fade_music(int32_t) {}
 
  private:
@@ -76,7 +77,6 @@ class SOUND_CONTROL {
   // 16 bits wide because the console variables over them are.
   int16_t music_volume;
   int16_t sfx_volume;
-  int32_t music_fade;
   SOUND_MODULE* module;
   SOUND_SAMPLE* fixed[FIXED_SAMPLE_COUNT];
   LIST<DYN_SAMPLE> dynamic;
