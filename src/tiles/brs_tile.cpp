@@ -90,7 +90,13 @@ void BRS_TILE::set_gfx(DATAFILE* object)
   } else if (uint32_t(object->type) == TILE_TYPE_FILE) {
     DATAFILE* nested = static_cast<DATAFILE*>(object->dat);
     const int32_t count = dfedit_count_objects(nested);
-    // Every frame must be a bitmap: anything else would be read as one.
+    // Every frame must be a bitmap: anything else would be read as one. And
+    // there must be one: a tile of no frames would make each field showing it
+    // ask for a frame it lacks (a log line per field and frame).
+    if (count == 0) {
+      system_log_level(LOG_LEVEL_WARNING, "BRS_TILE::set_gfx(): invalid data");
+      return;
+    }
     for (int32_t i = 0; i < count; ++i)
       if (uint32_t(datafile_object(nested, i)->type) != TILE_TYPE_BMP) {
         system_log_level(LOG_LEVEL_WARNING, "BRS_TILE::set_gfx(): invalid data");

@@ -152,14 +152,34 @@ TEST_F(TileSet, ObjectsThatAreNoTile)
   nested = dfedit_insert_object(nested, nullptr, "F01", DAT_DATA, dfedit_alloc(4), 4);
   dat = dfedit_insert_object(dat, nullptr, "T00", DAT_FILE, nested, 0);
   dat = dfedit_insert_object(dat, nullptr, "T01", DAT_DATA, dfedit_alloc(4), 4);
+  // A "FILE" without frames, even as an autotile, has nothing to show.
+  DATAFILE* empty = nullptr;
+  dat = dfedit_insert_object(dat, &empty, "T02", DAT_FILE, dfedit_load_datafile(nullptr, 0, nullptr), 0);
+  dfedit_set_property(empty, int(TILE_PROP_MASK), "std.vrn");
   BRS_TILESET set;
   ASSERT_TRUE(set.load(dat));
-  for (int t = 0; t < 2; ++t) {
+  for (int t = 0; t < 3; ++t) {
     SCOPED_TRACE(t);
     EXPECT_EQ(set.get_tile(t)->get_frames(), 0);
     EXPECT_EQ(set.get_tile(t)->get_image(0), nullptr);
   }
   EXPECT_TRUE(logged("BRS_TILE::set_gfx(): invalid data"));
+
+  // Fields showing them draw nothing, and say nothing about it every frame.
+  BRS_TILEMAN tileman(0);
+  tileman.add_set(&set);
+  tileman.generate_tilearray();
+  {
+    BRS_MAP layer(0);
+    ASSERT_TRUE(layer.create(3, 1, 32));
+    for (int t = 0; t < 3; ++t)
+      layer.get_fieldm(t, 0, true)->set_tile(&tileman, t);
+    layer.init_fields();
+    layer.draw(0, 0, 96, 32, 0, 0, &tileman);
+    EXPECT_FALSE(logged("tried to access invalid"));
+  }
+  tileman.clear_sets();
+  tileman.generate_tilearray();
   set.clear();
   unload_datafile(dat);
 }
