@@ -79,7 +79,8 @@ bool BRS_TILESET::make_tiles()
       fatal_error("BRS_TILESET::load: out of memory");
     tiles[i]->set_gfx(datafile_object(datafile, i));
   }
-  recreate_textures();
+  // No recreate_textures here: the graphics control uploaded each texture as
+  // it made it, and doing it again would convert every image a second time.
   return true;
 }
 
