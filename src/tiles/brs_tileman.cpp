@@ -62,37 +62,12 @@ bool BRS_TILEMAN::is_set_active(const char* name) const
   return set && is_active(set);
 }
 
-bool BRS_TILEMAN::add_set(const SETINFO_RECORD& record)
-{
-  if (is_set_active(record.name)) {
-    if (flags & TILEMAN_VERBOSE)
-      system_log_level(LOG_LEVEL_WARNING, "BRS_TILEMAN::add_set(): set '%s' in use already", record.name);
-    return false;
-  }
-  BRS_TILESET* set = find_loaded_set(record.name);
-  if (!set) {
-    set = new (std::nothrow) BRS_TILESET;
-    if (!set || !set->load(record.name)) {
-      system_log_level(LOG_LEVEL_ERROR, "BRS_TILEMAN: add_set: unable to load '%s'", record.name);
-      delete set;
-      return false;
-    }
-    if (set->get_tile_count() != record.tile_count) {
-      system_log_level(LOG_LEVEL_WARNING, "BRS_TILEMAN: add_set: set has invalid amount of tiles ('%s')",
-                       record.name);
-      delete set;
-      return false;
-    }
-    if (!loaded.append(set))
-      fatal_error("BRS_TILEMAN::add_set(): could not allocate memory");
-  }
-  return add_set(set);
-}
+bool BRS_TILEMAN::add_set(const SETINFO_RECORD& record) { return activate(record.name, &record); }
 
-bool BRS_TILEMAN::add_set(const char* name)
+bool BRS_TILEMAN::add_set(const char* name) { return name && activate(name, nullptr); }
+
+bool BRS_TILEMAN::activate(const char* name, const SETINFO_RECORD* record)
 {
-  if (!name)
-    return false;
   if (is_set_active(name)) {
     if (flags & TILEMAN_VERBOSE)
       system_log_level(LOG_LEVEL_WARNING, "BRS_TILEMAN::add_set(): set '%s' in use already", name);
@@ -102,6 +77,14 @@ bool BRS_TILEMAN::add_set(const char* name)
   if (!set) {
     set = new (std::nothrow) BRS_TILESET;
     if (!set || !set->load(name)) {
+      // The editor's choice is told by the set's own line alone.
+      if (record)
+        system_log_level(LOG_LEVEL_ERROR, "BRS_TILEMAN: add_set: unable to load '%s'", name);
+      delete set;
+      return false;
+    }
+    if (record && set->get_tile_count() != record->tile_count) {
+      system_log_level(LOG_LEVEL_WARNING, "BRS_TILEMAN: add_set: set has invalid amount of tiles ('%s')", name);
       delete set;
       return false;
     }

@@ -73,6 +73,8 @@ class BRS_TILEMAN {
 
  private:
   bool is_active(const BRS_TILESET* set) const;
+  // Both named add_sets; a record also asks for its tile count of a fresh set.
+  bool activate(const char* name, const SETINFO_RECORD* record);
 
   std::unique_ptr<BRS_TILE*[]> tiles;
   int32_t tile_count;
