@@ -7,7 +7,7 @@
 #include <random>
 #include <vector>
 
-#include "headless_start.h"
+#include "bench_start.h"
 #include "object/class_handler.h"
 #include "object/game_object.h"
 #include "object/go_class.h"

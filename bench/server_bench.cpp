@@ -9,12 +9,12 @@
 #include <string>
 
 #include "base/system.h"
+#include "bench_start.h"
 #include "game/client.h"
 #include "game/game.h"
 #include "game/level.h"
 #include "game/protocol.h"
 #include "game/server.h"
-#include "headless_start.h"
 #include "mkdata/object_system.h"
 #include "netlink/link.h"
 #include "object/game_object.h"

@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "headless_start.h"
+#include "bench_start.h"
 #include "tiles/briskel.h"
 #include "tiles/brs_field.h"
 #include "tiles/brs_map.h"

@@ -7,29 +7,21 @@
 #include <allegro.h>
 #include <benchmark/benchmark.h>
 #include <GL/gl.h>
-#include <unistd.h>
 
 #include <cstdio>
-#include <cstdlib>
-#include <filesystem>
 #include <string>
 
-#include "base/console.h"
-#include "base/event.h"
 #include "base/gfx_control.h"
 #include "base/sound_control.h"
 #include "base/system.h"
-#include "base/system_control.h"
-#include "base/trig.h"
+#include "bench_start.h"
 #include "game/hud_data.h"
 #include "game/level.h"
 #include "game/viewport.h"
-#include "mkdata/mkdata.h"
 #include "object/game_object.h"
 #include "object/obj_handler.h"
 #include "object/player_info.h"
 #include "object/script.h"
-#include "platform/allegro_start.h"
 
 namespace {
 
@@ -42,38 +34,19 @@ const uint32_t shot_classes[] = {four_cc('B', 'U', 'L', 'T'), four_cc('L', 'A', 
 // layer 1 next to it and a planet behind.
 constexpr int32_t CENTRE_X = 760, CENTRE_Y = 560;
 
-// The system base's graphics on an 800 by 600 window over a data set (the one
-// scripts/bench.sh made, named by VRN2_BENCH_DATA, or one the builder makes
-// in a temporary folder), which is also where the log goes; the object
-// classes with silent sound, and the HUD's textures; once per run.
+// The base's window over the data set, the object classes with silent
+// sound, and the HUD's textures; once per run.
 void start_window()
 {
   static bool started = false;
   if (started)
     return;
   started = true;
-  if (platform_start_allegro(false) != 0)
-    std::abort();
-  const char* made = std::getenv("VRN2_BENCH_DATA");
-  const std::string dir =
-      made && *made ? made : (std::filesystem::temp_directory_path() / "vrn2-view-bench").string();
-  if ((!(made && *made) && !mkdata_build_all(dir)) || chdir(dir.c_str()) != 0)
-    std::abort();
-  std::snprintf(data_dir, sizeof data_dir, "%s", dir.c_str());
-  init_trig_tables();
-  install_gl_settings();
-  system_control = new SYSTEM_CONTROL;
-  event_control = new EVENT_CONTROL;
-  gfx_control = new GFX_CONTROL;
-  gfx_control->init();
-  console = new CONSOLE;
-  if (!console->init(800, 200))
-    std::abort();
-  gfx_control->set_resolution(800, 600, false);
+  bench_start_window("vrn2-view-bench");
   sound_control = new SOUND_CONTROL;
   sound_control->init(true);
   SCRIPT::init();
-  HUD_DATA::load((dir + "/gfx/hud_data.vrn").c_str());
+  HUD_DATA::load((std::string(data_dir) + "/gfx/hud_data.vrn").c_str());
 }
 
 // A client's picture of a fight on the test level: the local player's ship
