@@ -16,17 +16,9 @@ bool parse_port(const char* s, uint16_t default_port, uint16_t* port)
   return true;
 }
 
-bool parse_quad(const char* host, size_t len, uint32_t* ip)
+// A host of digits and exactly three dots (the caller looked), as an address.
+uint32_t parse_quad(const char* host, size_t len)
 {
-  int dots = 0;
-  for (size_t i = 0; i < len; i++) {
-    if (host[i] == '.')
-      dots++;
-    else if (host[i] < '0' || host[i] > '9')
-      return false;
-  }
-  if (dots != 3)
-    return false;
   uint32_t result = 0;
   size_t i = 0;
   for (int part = 0; part < 4; part++) {
@@ -39,8 +31,7 @@ bool parse_quad(const char* host, size_t len, uint32_t* ip)
     i++;  // the dot
     result = result << 8 | uint32_t(value % 256);
   }
-  *ip = result;
-  return true;
+  return result;
 }
 
 bool digits_and_dots(const char* host, size_t len, int* dots)
@@ -73,8 +64,9 @@ int link_inet_parse(const char* text, uint16_t default_port, bool loopback_only,
   } else if (host_len == 1 && text[0] == '*') {
     a.ip = loopback_only ? 0x7FFFFFFFu : 0xFFFFFFFFu;
   } else if (digits_and_dots(text, host_len, &dots) && dots <= 3) {
-    if (dots < 3 || !parse_quad(text, host_len, &a.ip))
+    if (dots < 3)
       return -1;
+    a.ip = parse_quad(text, host_len);
   } else {
     char name[256];
     if (host_len >= sizeof name || !resolve)
