@@ -184,13 +184,6 @@ void OBJ_HANDLER::delete_object(GAME_OBJECT* object)
 void OBJ_HANDLER::destroy(GAME_OBJECT* object)
 {
   remove_object(object, false);
-  // A networked object made and deleted within one server tick must not
-  // stay on the list the server announces from.
-  if (LIST_NODE<GAME_OBJECT>* n = new_objects.find(object)) {
-    if (new_cursor == n)
-      new_cursor = n->next;
-    new_objects.remove(n);
-  }
   delete object;
 }
 
@@ -233,6 +226,14 @@ void OBJ_HANDLER::remove_object(GAME_OBJECT* object, bool keep)
   object->set_map(-1);
   if (keep)
     return;
+  // An object that leaves the handler (deleted, or held by the editor's
+  // clipboard, which may delete it later) must not stay on the list the
+  // server announces from.
+  if (LIST_NODE<GAME_OBJECT>* n = new_objects.find(object)) {
+    if (new_cursor == n)
+      new_cursor = n->next;
+    new_objects.remove(n);
+  }
   object->set_handler(nullptr);
   if (object->get_id() >= 0 && ids.get(object->get_id()) == object)
     ids.remove(object->get_id());

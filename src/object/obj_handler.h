@@ -79,7 +79,8 @@ class OBJ_HANDLER {
   // for an object whose map isn't one of ours (-1 included).
   bool add_object(GAME_OBJECT* object, bool keep);
   // Takes the object out of its lists and cells, map -1. Unless keep, it
-  // also loses its handler and ID.
+  // also loses its handler and ID and leaves the list of new objects, so
+  // the caller may delete it.
   void remove_object(GAME_OBJECT* object, bool keep);
   // Moves the object to another map, keeping its ID and handler; it enters
   // its cells there at its next move. A map that isn't one of ours is

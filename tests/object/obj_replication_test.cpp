@@ -90,6 +90,25 @@ TEST_F(ObjReplicationTest, AnnouncedObjectsAreMadeOnceOnTheirMap)
   EXPECT_EQ(server->make_replication(buffer, &length), nullptr);
   EXPECT_EQ(length, 0);
   EXPECT_EQ(BYTES(buffer + 9, buffer + 13), (BYTES{0xFF, 0xFF, 0xFF, 0xFF}));
+
+  // New objects taken out of the handler without being deleted (the
+  // editor's cut, its copy) leave the list too, the one under the cursor
+  // included: the holder may delete them before the next walk.
+  server->clear_new_objects();
+  GAME_OBJECT* cut = make(*server, FSHP, 10, 10, 0);
+  GAME_OBJECT* kept = make(*server, FSHP, 20, 10, 0);
+  GAME_OBJECT* under_cursor = make(*server, FSHP, 30, 10, 0);
+  server->remove_object(cut, false);
+  delete cut;
+  ASSERT_TRUE(server->first_new_object());
+  ASSERT_TRUE(server->next_new_object());
+  server->remove_object(under_cursor, false);
+  delete under_cursor;
+  EXPECT_EQ(server->make_replication(buffer, &length), nullptr);
+  std::vector<GAME_OBJECT*> left;
+  for (bool more = server->first_new_object(); more; more = server->next_new_object())
+    left.push_back(server->make_replication(buffer, &length));
+  EXPECT_EQ(left, (std::vector<GAME_OBJECT*>{kept}));
 }
 
 TEST_F(ObjReplicationTest, PhysicsUpdatesMoveTheCopy)
