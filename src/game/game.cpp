@@ -28,9 +28,8 @@ uint32_t player_controls = 0;
 namespace {
 // Player ships are drawn at half their class's size.
 constexpr float SHIP_SCALE = 0.5f;
-// A ship spawned onto another can never move apart from it (every move that
-// keeps them overlapping is taken back), and the pair floods every player
-// with collision events: no ship appears where one is this close.
+// A ship spawned onto another would start inside it: no ship appears where
+// one is this close.
 constexpr int32_t SPAWN_CLEARANCE = 48;
 // Without spawn points ships appear here, on map 0.
 constexpr int32_t FALLBACK_SPAWN_X = 100;

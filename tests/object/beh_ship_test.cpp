@@ -285,6 +285,39 @@ TEST_F(BehShip, TwoShipsThatTouchSwapTheirVelocities)
   }
 }
 
+TEST_F(BehShip, OverlappingShipsCanFlyApart)
+{
+  // Ten pixels apart, deep inside each other; the first one heads away
+  // (angle 180: toward -x). Standing still they don't react at all.
+  GAME_OBJECT* a = server_ship(100, 100, 180);
+  GAME_OBJECT* b = server_ship(110, 100);
+  for (int tick = 0; tick < 5; ++tick)
+    server->update();
+  EXPECT_EQ(a->get_event_queue().get_count(), 0);
+  EXPECT_EQ(b->get_event_queue().get_count(), 0);
+  for (int tick = 0; tick < 40; ++tick) {
+    a->control(0x1);
+    b->control(0);
+    server->update();
+  }
+  EXPECT_LT(a->get_x(), 60);
+  EXPECT_EQ(b->get_x(), 110);
+  EXPECT_FLOAT_EQ(b->get_vx(), 0);
+
+  // Driving deeper in still bounces: the other ship takes the velocity and
+  // the pair parts that way.
+  GAME_OBJECT* c = server_ship(400, 100);
+  GAME_OBJECT* d = server_ship(410, 100);
+  for (int tick = 0; tick < 40; ++tick) {
+    c->control(0x1);
+    d->control(0);
+    server->update();
+  }
+  EXPECT_GT(d->get_x(), 430);
+  EXPECT_GT(d->get_vx(), 0);
+  EXPECT_GT(c->get_event_queue().get_count(), 0);
+}
+
 TEST_F(BehShip, ShipsBankWhileTheyTurnOnScreen)
 {
   GAME_OBJECT* copy = announce(server_ship(300, 300));

@@ -272,6 +272,13 @@ uint32_t GO_SHIP::object_collision(uint32_t bits, GAME_OBJECT* other, bool not_a
   if (!other)
     return 0;
   if (in_group(other, ids::SHIP)) {
+    // Only ships closing in on each other bounce. Two that already overlap
+    // (spawned on one spot, or pushed together) would otherwise have every
+    // move taken back, the way apart included, and stay stuck for good.
+    const float dx = float(owner->get_center_x() - other->get_center_x());
+    const float dy = float(owner->get_center_y() - other->get_center_y());
+    if (dx * (owner->get_vx() - other->get_vx()) + dy * (owner->get_vy() - other->get_vy()) >= 0)
+      return 0;
     const float vx = owner->get_vx(), vy = owner->get_vy();
     owner->set_vx(other->get_vx());
     owner->set_vy(other->get_vy());

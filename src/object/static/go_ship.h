@@ -36,6 +36,8 @@ class GO_SHIP : public GO_CLASS {
   void animate() override;
   void think() override;
   uint32_t map_collision(uint32_t bits) override;
+  // Two ships closing in on each other swap their velocities; ships moving
+  // apart pass (so an overlapping pair can part); anything else rebounds.
   uint32_t object_collision(uint32_t bits, GAME_OBJECT* other, bool not_auth) override;
   bool wants_collision(GAME_OBJECT* other) override;
   void take_damage(GAME_OBJECT* attacker, int32_t damage) override;
