@@ -302,7 +302,7 @@ void SERVER::replicate()
       if (encode(out, m))
         send_to_all(buffer, int32_t(out.size()), true);
     }
-    object->store_replicated();
+    object->store_replicated(mask);
   }
   for (int32_t i = 0; i < MAX_PLAYERS; i++) {
     if (in_game(i))

@@ -256,8 +256,10 @@ class GAME_OBJECT : public BRS_COLLIDER {
   // was written.
   bool write_replicated(uint8_t* buf, uint16_t* len, int16_t max, int16_t player, uint32_t mask);
   bool read_replicated(const uint8_t* buf, int32_t len);
-  // Remembers every variable's bytes as sent.
-  void store_replicated();
+  // Remembers the bytes of the variables in mask (as get_replication_mask
+  // gave it) as sent. Those outside it are unchanged, or sent once and
+  // never compared again, so the tick copies only what went.
+  void store_replicated(uint32_t mask);
 
   // --- events ---
   // Queues an event of type with len bytes of data (none when data is null).

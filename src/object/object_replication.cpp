@@ -114,11 +114,11 @@ bool GAME_OBJECT::read_replicated(const uint8_t* buf, int32_t len)
   return ok;
 }
 
-void GAME_OBJECT::store_replicated()
+void GAME_OBJECT::store_replicated(uint32_t mask)
 {
-  for (REPLICATED_VAR* var : replicated)
-    if (var)
-      std::memcpy(var->last_sent.data(), var->data, size_t(var->size));
+  for (int32_t i = 0; mask && i < MAX_REPLICATED_VARS; ++i, mask >>= 1)
+    if ((mask & 1) && replicated[i])
+      std::memcpy(replicated[i]->last_sent.data(), replicated[i]->data, size_t(replicated[i]->size));
 }
 
 void GAME_OBJECT::net_event_send(uint16_t type, const void* data, int16_t len)

@@ -226,7 +226,7 @@ TEST_F(ObjReplicationTest, VariablesGoWhenChangedOnceOrOnlyToTheOwner)
   EXPECT_EQ(mask, 0xFu);
   BYTES to_owner = replicated_block(ship, 2, mask);
   BYTES to_other = replicated_block(ship, 5, mask);
-  ship->store_replicated();
+  ship->store_replicated(mask);
   EXPECT_EQ(to_owner, (BYTES{0x0F, 0, 0, 0, 7, 0, 0, 0, 0x2C, 0x01, 9, 40, 0, 0, 0}));
   EXPECT_EQ(to_other, (BYTES{0x0D, 0, 0, 0, 7, 0, 0, 0, 9, 40, 0, 0, 0}));
 
@@ -249,7 +249,7 @@ TEST_F(ObjReplicationTest, VariablesGoWhenChangedOnceOrOnlyToTheOwner)
   mask = ship->get_replication_mask();
   EXPECT_EQ(mask, 0x3u);
   EXPECT_EQ(replicated_block(ship, 5, mask), (BYTES{0x01, 0, 0, 0, 8, 0, 0, 0}));
-  ship->store_replicated();
+  ship->store_replicated(mask);
   EXPECT_EQ(ship->get_replication_mask(), 0u);
 }
 
@@ -262,7 +262,7 @@ TEST_F(ObjReplicationTest, WhatDoesNotFitIsLeftOutOfTheMaskAndGoesNextTime)
   // the hit points (4) are not below 10.
   BYTES block = replicated_block(ship, 0, mask, 10);
   EXPECT_EQ(block, (BYTES{0x05, 0, 0, 0, 1, 0, 0, 0, 0}));
-  ship->store_replicated();
+  ship->store_replicated(mask);
   EXPECT_EQ(ship->get_replication_mask(), 0x8u);  // the hit points wait
   EXPECT_EQ(ship->get_replication_mask(), 0u);
 
