@@ -153,6 +153,14 @@ class OBJ_HANDLER {
 
   TKXID& get_id_pool() { return ids; }
 
+  // Lent to one object's collision test at a time (the tests don't nest),
+  // so the tick's tests allocate nothing once the lists have grown.
+  struct COLLISION_SCRATCH {
+    std::vector<GAME_OBJECT*> others;
+    std::vector<GAME_OBJECT*> met;
+  };
+  COLLISION_SCRATCH& get_collision_scratch() { return scratch; }
+
  private:
   struct MAP_SLOT {
     LIST<GAME_OBJECT> objects;
@@ -179,4 +187,5 @@ class OBJ_HANDLER {
   uint8_t paused = 0;
   // The tick's walk of one map, taken when the walk starts.
   std::vector<GAME_OBJECT*> walk;
+  COLLISION_SCRATCH scratch;
 };

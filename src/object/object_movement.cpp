@@ -127,12 +127,14 @@ void GAME_OBJECT_INTERN::collide_with_objects(PHYSICS_STATE& s, LIST<int>& way, 
 {
   if (!handler || !behaviour)
     return;
+  OBJ_HANDLER::COLLISION_SCRATCH& scratch = handler->get_collision_scratch();
   // A behaviour's answer may move the other object out of the cell being
   // walked; the walk goes over a copy.
-  std::vector<GAME_OBJECT*> others;
+  std::vector<GAME_OBJECT*>& others = scratch.others;
   // An object in several cells of the way is met once: twice would swap two
   // ships' velocities back, or hand out an item's ammunition twice.
-  std::vector<GAME_OBJECT*> met;
+  std::vector<GAME_OBJECT*>& met = scratch.met;
+  met.clear();
   for (LIST_NODE<int>* n = way.first(); n; n = n->next) {
     uint32_t entry = uint32_t(n->get_data());
     LIST<GAME_OBJECT>* in_cell =
