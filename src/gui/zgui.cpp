@@ -14,6 +14,12 @@ void zgui_set_color(const ZEPHGUI_COLOR& c, float alpha)
     gfx_control->set_color(c.r / 255.0f, c.g / 255.0f, c.b / 255.0f, alpha);
 }
 
+namespace {
+
+uint32_t last_serial = 0;
+
+}  // namespace
+
 ZEPHGUI::ZEPHGUI()
     : type(ZEPHGUI_TYPE_OBJECT),
       parent(nullptr),
@@ -28,6 +34,7 @@ ZEPHGUI::ZEPHGUI()
       h(0),
       alpha(1.0f),
       id(-1),
+      serial(++last_serial),
       result(-1),
       flags(ZEPHGUI_FLAG_MOUSE),
       state(ZEPHGUI_STATE_NORMAL),

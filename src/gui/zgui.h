@@ -176,6 +176,9 @@ class ZEPHGUI {
   void set_alpha(float a) { alpha = a; }
   int32_t get_id() const { return id; }
   void set_id(int32_t v) { id = v; }
+  // No two objects of a run share it, so an object is told apart from one
+  // made later at the same address (a dialog and the next one built alike).
+  uint32_t get_serial() const { return serial; }
   int32_t get_result() const { return result; }
   void reset_result() { result = -1; }
   uint32_t get_flags() const { return flags; }
@@ -220,6 +223,7 @@ class ZEPHGUI {
   int32_t x, y, w, h;
   float alpha;
   int32_t id;
+  uint32_t serial;
   int32_t result;
   uint32_t flags;
   int32_t state;

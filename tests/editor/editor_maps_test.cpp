@@ -209,12 +209,13 @@ TEST_F(EditorMapsTest, ResolutionRebuildsTheWidgets)
     editor_select_only(object);
     editor.view->set_scroll(320, 160);
     driver.tick();
-    const EDITOR_VIEW* old_view = editor.view;
+    // Compared by serial: the new view may well take the old one's memory.
+    const uint32_t old_view = editor.view->get_serial();
 
     menu("Tools", {"Resolution", "800x600"});
     driver.tick(2);
     EXPECT_EQ(screen_width, 800);
-    EXPECT_NE(editor.view, old_view) << "rebuilt";
+    EXPECT_NE(editor.view->get_serial(), old_view) << "rebuilt";
     EXPECT_EQ(editor.view->get_scroll_x(), 0);
 
     menu("Tools", {"Resolution", "1024x768"});

@@ -88,12 +88,18 @@ std::vector<T*> all_of(ZEPHGUI* root)
 
 struct GUI_DRIVER::RUN {
   std::thread thread;
-  // The dialog it answers; null for a loop with none.
+  // The dialog it answers; null for a loop with none. The serial tells it
+  // from a later dialog at the same address (the allocator hands a freed
+  // frame's memory to the next one built alike).
   ZEPHGUI* dialog = nullptr;
+  uint32_t serial = 0;
   // Guarded by the baton: whose turn it is, and how the action stands.
   bool action_turn = false;
   bool finished = false;
   bool gone = false;
+
+  // Whether a dialog that exists (null: none) is the one it was started for.
+  bool answers(const ZEPHGUI* shown) const { return shown == dialog && (!shown || shown->get_serial() == serial); }
 };
 
 thread_local GUI_DRIVER::RUN* GUI_DRIVER::this_run = nullptr;
@@ -135,6 +141,7 @@ void GUI_DRIVER::start(ACTION action, ZEPHGUI* dialog)
 {
   RUN* run = new RUN;
   run->dialog = dialog;
+  run->serial = dialog ? dialog->get_serial() : 0;
   runs.push_back(run);
   run->thread = std::thread([this, run, action = std::move(action)] {
     {
@@ -183,7 +190,8 @@ void GUI_DRIVER::settle(bool all)
 {
   for (size_t i = runs.size(); i-- > 0;) {
     RUN* run = runs[i];
-    if (!all && (!run->dialog || on_modal_stack(run->dialog)))
+    // On the stack, the object at that address exists and can be asked.
+    if (!all && (!run->dialog || (on_modal_stack(run->dialog) && run->answers(run->dialog))))
       continue;
     {
       std::lock_guard<std::mutex> lock(baton);
@@ -204,25 +212,36 @@ void GUI_DRIVER::draw_frame()
   own_frame = false;
 }
 
-void GUI_DRIVER::tick(int n)
+bool GUI_DRIVER::acting()
 {
-  if (this_run) {
-    for (int i = 0; i < n && !failed; ++i) {
-      ++ticks_since_press;
-      if (!hand_over())
-        return;
-    }
-    return;
-  }
+  if (failed)
+    return false;
+  if (!this_run)
+    return true;
+  std::lock_guard<std::mutex> lock(baton);
+  return !this_run->gone;
+}
+
+bool GUI_DRIVER::step()
+{
+  if (failed)
+    return false;
+  ++ticks_since_press;
+  if (this_run)
+    return hand_over();
   // The test's own thread acts only while no loop runs: every action left
   // is one whose loop ended.
   settle(true);
-  for (int i = 0; i < n && !failed; ++i) {
-    system_update();
-    if (zgui_control)
-      zgui_control->update();
-    draw_frame();
-    ++ticks_since_press;
+  system_update();
+  if (zgui_control)
+    zgui_control->update();
+  draw_frame();
+  return true;
+}
+
+void GUI_DRIVER::tick(int n)
+{
+  for (int i = 0; i < n && step(); ++i) {
   }
 }
 
@@ -230,6 +249,8 @@ void GUI_DRIVER::queue_mouse(int flags) { INPUT_CONTROL::on_mouse(flags); }
 
 void GUI_DRIVER::move(int x, int y)
 {
+  if (!acting())
+    return;
   input.x = x;
   input.y = y;
   queue_mouse(MOUSE_FLAG_MOVE);
@@ -238,18 +259,22 @@ void GUI_DRIVER::move(int x, int y)
 
 void GUI_DRIVER::space_press()
 {
-  while (!failed && ticks_since_press < INPUT_CONTROL::DOUBLE_CLICK_TICKS)
-    tick();
+  while (ticks_since_press < INPUT_CONTROL::DOUBLE_CLICK_TICKS && step()) {
+  }
 }
 
 void GUI_DRIVER::press(int x, int y, int button, bool double_click)
 {
+  if (!acting())
+    return;
   input.x = x;
   input.y = y;
   queue_mouse(MOUSE_FLAG_MOVE);
   tick(2);
   if (!double_click)
     space_press();
+  if (!acting())
+    return;
   input.buttons |= button;
   queue_mouse(down_flag(button));
   ticks_since_press = 0;
@@ -258,6 +283,8 @@ void GUI_DRIVER::press(int x, int y, int button, bool double_click)
 
 void GUI_DRIVER::release(int button)
 {
+  if (!acting())
+    return;
   input.buttons &= ~button;
   queue_mouse(up_flag(button));
   tick();
@@ -271,6 +298,8 @@ void GUI_DRIVER::click(int x, int y, int button, bool double_click)
 
 void GUI_DRIVER::key(int scancode, int c, int shifts)
 {
+  if (!acting())
+    return;
   input.shifts = shifts;
   input.keys[scancode] = true;
   input.type(scancode, c);
@@ -282,26 +311,37 @@ void GUI_DRIVER::key(int scancode, int c, int shifts)
 
 void GUI_DRIVER::hold(int scancode)
 {
+  if (!acting())
+    return;
   input.keys[scancode] = true;
   tick();
 }
 
 void GUI_DRIVER::let_go(int scancode)
 {
+  if (!acting())
+    return;
   input.keys[scancode] = false;
   tick();
 }
 
 void GUI_DRIVER::type(const std::string& text)
 {
+  if (!acting())
+    return;
   for (char c : text)
     input.type(scancode_of(c), static_cast<unsigned char>(c));
-  while (!failed && !input.typed.empty())
-    tick();
+  while (!input.typed.empty() && step()) {
+  }
+  // What the loop never read before it ended goes with it, not to the
+  // next one.
+  input.typed.clear();
 }
 
 void GUI_DRIVER::wheel(int delta)
 {
+  if (!acting())
+    return;
   input.z = delta;
   queue_mouse(MOUSE_FLAG_MOVE_Z);
   tick();
@@ -442,7 +482,7 @@ void GUI_DRIVER::on_frame()
   settle(false);
   if (!runs.empty()) {
     RUN* run = runs.back();
-    if (current_dialog() == run->dialog) {
+    if (run->answers(current_dialog())) {
       resume(run);
       return;
     }

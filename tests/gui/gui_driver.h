@@ -33,8 +33,9 @@ class ZEPHGUI_MENU;
 // between frames (end conditions, refreshes) happens as it does for a user.
 // Only one of the two runs at any time. A dialog opened from inside the loop
 // (an alert over a dialog) takes the next expectation in turn; its action
-// ends before the one below goes on. Once its loop has ended, an action's
-// ticks do nothing.
+// ends before the one below goes on. Once its loop has ended, an action
+// acts no more: its ticks, moves, clicks and keys do nothing, and nothing it
+// typed reaches a later loop.
 //
 // A dialog is the top-most modal object that isn't a popup menu. A dialog
 // whose result is in may draw once more before its loop ends. A frame with
@@ -138,6 +139,10 @@ class GUI_DRIVER {
   void draw_frame();
   void queue_mouse(int flags);
   void space_press();
+  // False once the test failed, or on an action's thread once its loop ended.
+  bool acting();
+  // One tick; false when none could run (acting() is false).
+  bool step();
   // The action thread's side of a tick: the loop runs a pass meanwhile.
   bool hand_over();
   // The loop's side: the action runs until its next tick or its end.
