@@ -37,8 +37,6 @@ BITMAP_LISTBOX::BITMAP_LISTBOX(int32_t x, int32_t y, int32_t w, int32_t h, BITMA
       previous_count(-1),
       first_visible(0),
       last_visible(0),
-      auto_scroll_direction(0),
-      auto_scroll_timer(0),
       vertical_bar(nullptr),
       horizontal_bar(nullptr),
       overhang(0),
@@ -84,15 +82,7 @@ void BITMAP_LISTBOX::reset()
 
 void BITMAP_LISTBOX::update()
 {
-  // The timer rests at 0 instead of running down for ever.
-  if (auto_scroll_timer > 0)
-    --auto_scroll_timer;
-  if (dragging && auto_scroll_timer < 1) {
-    if (auto_scroll_direction != 0)
-      vertical_bar->set_value(vertical_bar->get_value() + auto_scroll_direction);
-    auto_scroll_timer = AUTO_SCROLL_TICKS;
-  }
-
+  auto_scroll.tick(dragging != 0, vertical_bar);
   handle_events();
   update_children();
 
@@ -255,7 +245,7 @@ void BITMAP_LISTBOX::handle_events()
         vertical_bar->set_value(vertical_bar->get_value() + (e.data[0] < 1 ? 1 : -1));
         break;
       case ZEPHGUI_EV_DRAG:
-        auto_scroll_direction = e.data[3] < y ? -1 : e.data[3] > y + h ? 1 : 0;
+        auto_scroll.follow(e.data[3], y, y + h);
         dragging = 1;
         break;
       case ZEPHGUI_EV_DROP:

@@ -2,9 +2,9 @@
 #include <cstdint>
 
 #include "gui/zgui.h"
+#include "gui/zgui_scrollbar.h"
 
 class TEXTURE;
-class ZEPHGUI_SCROLLBAR;
 
 // One row as the owner's getter describes it.
 struct BITMAP_LISTBOX_ITEM {
@@ -36,8 +36,6 @@ class BITMAP_LISTBOX : public ZEPHGUI {
   static constexpr int32_t ROW_GAP = 5;
   static constexpr int32_t INSET = 3;
   static constexpr int32_t BAR_SIZE = 10;
-  // Ticks between two rows of scrolling while a drag is beyond an edge.
-  static constexpr int32_t AUTO_SCROLL_TICKS = 10;
 
   BITMAP_LISTBOX(int32_t x, int32_t y, int32_t w, int32_t h, BITMAP_LISTBOX_GETTER getter, bool show_counts);
 
@@ -74,8 +72,7 @@ class BITMAP_LISTBOX : public ZEPHGUI {
   int32_t previous_count;
   int32_t first_visible;
   int32_t last_visible;
-  int32_t auto_scroll_direction;
-  int32_t auto_scroll_timer;
+  ZEPHGUI_AUTO_SCROLL auto_scroll;
   ZEPHGUI_SCROLLBAR* vertical_bar;
   ZEPHGUI_SCROLLBAR* horizontal_bar;
   int32_t overhang;

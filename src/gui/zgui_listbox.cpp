@@ -41,8 +41,6 @@ ZEPHGUI_LISTBOX::ZEPHGUI_LISTBOX(int32_t x_, int32_t y_, int32_t w_, int32_t h_,
       previous_count(-1),
       first_visible(0),
       last_drawn(0),
-      auto_scroll_direction(0),
-      auto_scroll_timer(0),
       scrollbar(nullptr)
 {
   type = ZEPHGUI_TYPE_LISTBOX;
@@ -74,16 +72,7 @@ void ZEPHGUI_LISTBOX::set_selected(int32_t row)
 
 void ZEPHGUI_LISTBOX::update()
 {
-  if (auto_scroll_timer > 0)
-    --auto_scroll_timer;
-  if (dragging && auto_scroll_timer < 1) {
-    if (auto_scroll_direction >= 1)
-      scrollbar->set_value(scrollbar->get_value() + 1);
-    else if (auto_scroll_direction < 0)
-      scrollbar->set_value(scrollbar->get_value() - 1);
-    auto_scroll_timer = AUTO_SCROLL_TICKS;
-  }
-
+  auto_scroll.tick(dragging != 0, scrollbar);
   keep_selection_within(item_count(getter));
 
   handle_events();
@@ -204,11 +193,7 @@ void ZEPHGUI_LISTBOX::handle_events()
         scrollbar->set_value(scrollbar->get_value() + (e.data[0] > 0 ? -1 : 1));
         break;
       case ZEPHGUI_EV_DRAG:
-        auto_scroll_direction = 0;
-        if (e.data[3] < y)
-          auto_scroll_direction = -1;
-        if (e.data[3] > y + h)
-          auto_scroll_direction = 1;
+        auto_scroll.follow(e.data[3], y, y + h);
         dragging = 1;
         break;
       case ZEPHGUI_EV_DROP:

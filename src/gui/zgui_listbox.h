@@ -2,8 +2,7 @@
 #include <cstdint>
 
 #include "gui/zgui.h"
-
-class ZEPHGUI_SCROLLBAR;
+#include "gui/zgui_scrollbar.h"
 
 // The owner's item source: stores the number of items in *count and returns
 // the text of item index, or null for an index out of range.
@@ -22,9 +21,6 @@ using ZEPHGUI_LIST_GETTER = const char* (*)(int32_t index, int32_t* count);
 // frame.
 class ZEPHGUI_LISTBOX : public ZEPHGUI {
  public:
-  // Ticks between two rows of the scroll while a drag is outside the list.
-  static constexpr int32_t AUTO_SCROLL_TICKS = 10;
-
   ZEPHGUI_LISTBOX(int32_t x, int32_t y, int32_t w, int32_t h, ZEPHGUI_LIST_GETTER getter);
 
   void update() override;
@@ -60,8 +56,7 @@ class ZEPHGUI_LISTBOX : public ZEPHGUI {
   int32_t previous_count;
   int32_t first_visible;
   int32_t last_drawn;
-  int32_t auto_scroll_direction;
-  int32_t auto_scroll_timer;
+  ZEPHGUI_AUTO_SCROLL auto_scroll;
   // A child, deleted with the list.
   ZEPHGUI_SCROLLBAR* scrollbar;
 };

@@ -132,6 +132,23 @@ void ZEPHGUI_SCROLLBAR::page(int32_t px, int32_t py)
     knob->set_percent(int32_t(knob->get_percent() - PAGE_PERCENT));
 }
 
+void ZEPHGUI_AUTO_SCROLL::follow(int32_t py, int32_t top, int32_t bottom)
+{
+  direction = py < top ? -1 : py > bottom ? 1 : 0;
+}
+
+void ZEPHGUI_AUTO_SCROLL::tick(bool dragging, ZEPHGUI_SCROLLBAR* bar)
+{
+  // The timer rests at 0 instead of running down for ever.
+  if (timer > 0)
+    --timer;
+  if (!dragging || timer > 0)
+    return;
+  if (direction != 0)
+    bar->set_value(bar->get_value() + direction);
+  timer = TICKS;
+}
+
 ZEPHGUI_SCROLLBUTTON::ZEPHGUI_SCROLLBUTTON(int32_t x_, int32_t y_, int32_t orientation_, int32_t track_length_)
     : offset(0), track_origin(0), orientation(orientation_), track_length(track_length_)
 {

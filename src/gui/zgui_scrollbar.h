@@ -50,6 +50,21 @@ class ZEPHGUI_SCROLLBAR : public ZEPHGUI {
   ZEPHGUI_SCROLLBUTTON* knob;
 };
 
+// A list's scrolling while a drag holds the pointer above or below it: the
+// list's bar moves a row toward the pointer every TICKS ticks.
+struct ZEPHGUI_AUTO_SCROLL {
+  static constexpr int32_t TICKS = 10;
+
+  // -1 up, 1 down, 0 none.
+  int32_t direction = 0;
+  int32_t timer = 0;
+
+  // A drag event's pointer y against the list's top and bottom edges.
+  void follow(int32_t py, int32_t top, int32_t bottom);
+  // One tick of the list; the bar moves only while the list is dragged.
+  void tick(bool dragging, ZEPHGUI_SCROLLBAR* bar);
+};
+
 // The knob of a scroll bar, 10 pixels along the track and 6 across it. It is
 // dragged along the track (a pointer beyond the bar pins it to the nearer end)
 // and carries CHANGED to its bar, which turns its position into the value.
