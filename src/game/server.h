@@ -62,6 +62,10 @@ class SERVER : public OBJECT_SERVER {
   // A reliable backlog beyond this is a client that stopped acknowledging.
   static constexpr int32_t RELIABLE_BACKLOG_LIMIT = 4096;
   static constexpr int32_t BUNDLE_SIZE = 256;
+  // A player's ship events (weapon switches) become events to every client,
+  // which leave one bundle a tick; while this many wait, the player's are
+  // dropped, so a client sending faster than that can't grow the queue.
+  static constexpr int32_t SHIP_EVENT_BACKLOG = 64;
   // A control word applied this often gives what any more applications give.
   static constexpr uint32_t MAX_CONTROL_REPLAYS = 11;
 

@@ -77,7 +77,7 @@ void SERVER::handle_clients()
 
 void SERVER::handle_client(int32_t slot)
 {
-  static LOG_LIMITER malformed_limit;
+  static LOG_LIMITER malformed_limit, backlog_limit;
   PLAYER_INFO& p = players[slot];
   const int32_t silence = server_tick - p.last_receive_tick;
   if (silence > GAME_SILENCE) {
@@ -105,6 +105,11 @@ void SERVER::handle_client(int32_t slot)
       case MSG_CLIENT_EVENTS: {
         CLIENT_EVENTS_MSG m;
         if ((decoded = decode(data, size_t(size), m)) && p.ship && int64_t(m.object_id) == p.ship_id) {
+          if (p.ship->get_event_queue().get_count() >= SHIP_EVENT_BACKLOG) {
+            backlog_limit.log(LOG_LEVEL_WARNING, "server: events from ID <%d> dropped: its ship's are backed up",
+                              int(slot));
+            break;
+          }
           p.ship->net_event_receive(m.payload, int32_t(m.payload_size));
           if (n_debug)
             system_log_level(LOG_LEVEL_INFO, "server: got events for: %d", int(m.object_id));

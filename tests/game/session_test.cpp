@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <climits>
 #include <cstdlib>
@@ -101,6 +102,36 @@ TEST_F(Session, ControlsFromTheLastTickAndFarAwayAreCheapAndBounded)
   EXPECT_LT(std::chrono::duration_cast<std::chrono::milliseconds>(spent).count(), 50);
   EXPECT_EQ(server_ship->get_turn_rate(), -5);
   EXPECT_EQ(uint32_t(server_ship->get_last_controls_tick()), 0xFFFFFFFFu);
+}
+
+// Each switch the server takes is an event to every client, and the events
+// leave one bundle a tick: a client asking faster can't pile them up.
+TEST_F(Session, WeaponSwitchFloodKeepsTheShipsEventsBounded)
+{
+  start_session(SESSION_HARNESS::OPTIONS());
+  const int a = join("alpha");
+  ASSERT_NE(spawn(a), nullptr);
+  GAME_OBJECT* server_ship = slot(0).ship;
+  ASSERT_NE(server_ship, nullptr);
+  // Bundles as full as a message carries of switches between the first two
+  // weapons (event 128, the slot), as a modified client would send them.
+  BYTES switches;
+  for (int i = 0; switches.size() + 6 <= MAX_OBJECT_PAYLOAD; i++)
+    switches.insert(switches.end(), {0xFF, 3, 0, 128, 0, uint8_t(i % 2)});
+  CLIENT_EVENTS_MSG m;
+  m.object_id = uint32_t(server_ship->get_id());
+  m.payload = switches.data();
+  m.payload_size = switches.size();
+  int most = 0;
+  for (int t = 0; t < 50; t++) {
+    for (int k = 0; k < SERVER::MESSAGES_PER_TICK; k++)
+      ASSERT_TRUE(session->client(a)->send_message(m, true));
+    session->tick();
+    most = std::max(most, server_ship->get_event_queue().get_count());
+  }
+  EXPECT_LE(most, SERVER::SHIP_EVENT_BACKLOG + SERVER::MESSAGES_PER_TICK * int(switches.size() / 6));
+  EXPECT_TRUE(log.has("dropped: its ship's are backed up"));
+  EXPECT_TRUE(session->client(a)->is_connected());
 }
 
 TEST_F(Session, LeavingPlayersShipGoesAndItsSlotNamesNone)
