@@ -34,6 +34,13 @@ constexpr int32_t button_events[] = {
 };
 static_assert(EV_MBUTTON_DBLCLK == 8, "one GUI event per button event");
 
+// A popup menu's container, as popup_menu makes it.
+bool is_popup(const ZEPHGUI* object)
+{
+  const LIST_NODE<ZEPHGUI>* first = object->get_children()->first();
+  return first && first->get_data()->get_type() == ZEPHGUI_TYPE_MENU;
+}
+
 }  // namespace
 
 ZEPHGUI_CONTROL::ZEPHGUI_CONTROL()
@@ -165,6 +172,14 @@ void ZEPHGUI_CONTROL::deactivate()
   // seen.
   dragged = nullptr;
   left_held = 0;
+  // Nor can a popup menu, which is the control's own: the quit flag ends the
+  // editor with one open, and its menu bar is gone already. Dialogs have
+  // left the stack with the loops that pushed them.
+  while (modal_top && is_popup(modal_top)) {
+    ZEPHGUI* popup = modal_top;
+    pop_modal();
+    delete popup;
+  }
   active = 0;
 }
 

@@ -50,6 +50,7 @@ class ZEPHGUI_CONTROL : public DRAWER {
   // Fatal before init. Shows the pointer, hooks the mouse, starts taking input
   // events (none from before) and registers the drawer.
   void activate();
+  // Also ends a drag and closes the popup menus still open.
   void deactivate();
   bool is_active() const { return active != 0; }
 

@@ -15,6 +15,7 @@
 #include "editor_harness.h"
 #include "game/level.h"
 #include "gui/zgui_button.h"
+#include "gui/zgui_control.h"
 #include "object/game_object.h"
 #include "object/object_class.h"
 #include "tiles/briskel.h"
@@ -178,7 +179,8 @@ TEST_F(EditorStatusTest, LeavingAsksFirst)
   EXPECT_EQ(editor.level, nullptr);
 }
 
-// Closing the window leaves at once, unsaved work or not.
+// Closing the window leaves at once, unsaved work or not, and closes a
+// popup menu left open.
 TEST_F(EditorStatusTest, TheQuitFlagLeavesWithoutAsking)
 {
   run([&] {
@@ -192,6 +194,15 @@ TEST_F(EditorStatusTest, TheQuitFlagLeavesWithoutAsking)
   EXPECT_FALSE(editor.exit);
   EXPECT_EQ(editor.level, nullptr);
   EXPECT_EQ(editor.view, nullptr);
+
+  quit_flag = 0;
+  run([&] {
+    menu("Tools", {"Resolution"});
+    ASSERT_NE(driver.popup(), nullptr);
+    quit_flag = 1;
+    driver.tick();
+  });
+  EXPECT_EQ(zgui_control->get_modal_top(), nullptr);
 }
 
 // Only the transform mode carries over to the next run.
