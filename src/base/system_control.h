@@ -4,11 +4,13 @@
 
 // The levels of log lines. Information is dropped while logging is off; an
 // error is also the console's notice. Level 0 is information as well, and any
-// number beyond these is written without prefix and never dropped.
+// number beyond these is written without prefix and never dropped, as
+// LOG_LEVEL_PLAIN is (lines that have always read that way).
 enum LOG_LEVEL : int {
   LOG_LEVEL_INFO = 1,
   LOG_LEVEL_ERROR = 2,
   LOG_LEVEL_WARNING = 3,
+  LOG_LEVEL_PLAIN = 4,
 };
 
 // Allegro and AllegroGL start-up, the log file, the configuration file, the

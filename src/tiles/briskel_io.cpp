@@ -16,8 +16,6 @@
 
 namespace {
 
-// Lines the level reader has always written without a level prefix.
-constexpr int LOG_UNPREFIXED = 4;
 // Map counts are 16-bit in the background block.
 constexpr int32_t MAX_MAPS = 0xFFFF;
 
@@ -141,12 +139,12 @@ bool BRISKEL::load_maps(DATAFILE* dat)
   DATAFILE* layers_dat = static_cast<DATAFILE*>(map->dat);
   const int32_t version = prop_int(map, TILE_PROP_VER);
   if (version != 1) {
-    system_log_level(LOG_UNPREFIXED, "BRISKEL::load_maps(): unknown map version: %d", version);
+    system_log_level(LOG_LEVEL_PLAIN, "BRISKEL::load_maps(): unknown map version: %d", version);
     return false;
   }
   const int32_t layer_count = prop_int(map, TILE_PROP_LAYC);
   if (layer_count < 0 || layer_count > layers) {
-    system_log_level(LOG_UNPREFIXED, "BRISKEL::load_maps(): invalid layer count: %d", layer_count);
+    system_log_level(LOG_LEVEL_PLAIN, "BRISKEL::load_maps(): invalid layer count: %d", layer_count);
     return false;
   }
   // Each map needs an object per layer: a count beyond the objects there
@@ -154,7 +152,7 @@ bool BRISKEL::load_maps(DATAFILE* dat)
   const int32_t map_count = prop_int(map, TILE_PROP_MAPC);
   if (map_count < 0 || map_count > MAX_MAPS ||
       int64_t(map_count) * layers > (layers_dat ? dfedit_count_objects(layers_dat) : 0)) {
-    system_log_level(LOG_UNPREFIXED, "BRISKEL::load_maps(): invalid map count: %d", map_count);
+    system_log_level(LOG_LEVEL_PLAIN, "BRISKEL::load_maps(): invalid map count: %d", map_count);
     return false;
   }
   const int32_t first = get_map_count();

@@ -12,13 +12,6 @@
 #include "tiles/tile_codes.h"
 #include "tiles/tile_props.h"
 
-namespace {
-
-// Lines the level reader has always written without a level prefix.
-constexpr int LOG_UNPREFIXED = 4;
-
-}  // namespace
-
 DATAFILE* BRS_MAP::save_map(DATAFILE* dat, int32_t map, int32_t layer, uint8_t* err)
 {
   const size_t size = size_t(field_count) * FIELD_RECORD_SIZE;
@@ -61,11 +54,11 @@ bool BRS_MAP::load_map(DATAFILE* dat, int32_t map, int32_t layer, BRS_TILEMAN* t
   const int32_t w = prop_int(object, TILE_PROP_XSIZ);
   const int32_t h = prop_int(object, TILE_PROP_YSIZ);
   if (w < 1) {
-    system_log_level(LOG_UNPREFIXED, "BRS_MAP::load_map(): invalid width: %d", w);
+    system_log_level(LOG_LEVEL_PLAIN, "BRS_MAP::load_map(): invalid width: %d", w);
     return false;
   }
   if (h < 1) {
-    system_log_level(LOG_UNPREFIXED, "BRS_MAP::load_map(): invalid height: %d", h);
+    system_log_level(LOG_LEVEL_PLAIN, "BRS_MAP::load_map(): invalid height: %d", h);
     return false;
   }
   // Every record is read below: the object must hold them all.
