@@ -47,23 +47,23 @@ struct GUI_FILE {
   const char* tile = nullptr;
 };
 
-void write_gui_file(const char* file, const GUI_FILE& spec)
+void write_gui_file(const char* file, const GUI_FILE& layout)
 {
   mkdir("gfx", 0700);
   DATAFILE* dat = dfedit_load_datafile(nullptr, 0, nullptr);
   for (const std::string& name : required_names()) {
-    if (name == spec.missing)
+    if (name == layout.missing)
       continue;
     DATAFILE* object = nullptr;
-    if (name == spec.as_data) {
+    if (name == layout.as_data) {
       dat = dfedit_insert_object(dat, &object, name.c_str(), DAT_DATA, dfedit_alloc(16), 16);
       continue;
     }
     dat = dfedit_insert_object(dat, &object, name.c_str(), DAT_BITMAP, create_bitmap_ex(32, 4, 4), 0);
-    if (name == "BOX_FILL" && spec.tile)
-      dfedit_set_property(object, DAT_ID('T', 'I', 'L', 'E'), spec.tile);
+    if (name == "BOX_FILL" && layout.tile)
+      dfedit_set_property(object, DAT_ID('T', 'I', 'L', 'E'), layout.tile);
   }
-  if (spec.fonts)
+  if (layout.fonts)
     for (const char* name : {"NORMAL_FONT", "LIST_FONT_NORMAL", "TOOLTIP_FONT"})
       dat = dfedit_insert_object(dat, nullptr, name, DAT_FONT, make_mono_font(32, std::vector<int>(95, 6), 10), 0);
   ASSERT_EQ(dfedit_save_datafile(dat, (std::string("gfx/") + file).c_str(), 1, 0, 0, 0, 0, nullptr), -1);
@@ -125,7 +125,7 @@ TEST_F(GuiGfxTest, AMissingOrUnusableImageIsFatal)
   EXPECT_EXIT(zgui_control->load_gfx("none.vrn"), testing::ExitedWithCode(1),
               "ZEPHGUI_CONTROL: unable to open '" + path + "none.vrn'");
   const struct {
-    GUI_FILE spec;
+    GUI_FILE layout;
     const char* name;
   } rows[] = {
       {{"BUTH_LEFT", "", true, nullptr}, "BUTH_LEFT"},
@@ -135,7 +135,7 @@ TEST_F(GuiGfxTest, AMissingOrUnusableImageIsFatal)
   };
   for (const auto& row : rows) {
     SCOPED_TRACE(row.name);
-    write_gui_file("broken.vrn", row.spec);
+    write_gui_file("broken.vrn", row.layout);
     EXPECT_EXIT(zgui_control->load_gfx("broken.vrn"), testing::ExitedWithCode(1),
                 std::string("ZEPHGUI_CONTROL: can't find '") + row.name + "' in '" + path + "broken.vrn'");
   }

@@ -62,7 +62,7 @@ void fill(GUI_DRIVER& d, ZEPHGUI* field, const std::string& text)
   d.type(text);
 }
 
-void write_menu_file(const MENU_FILE& spec)
+void write_menu_file(const MENU_FILE& file)
 {
   mkdir("gfx", 0700);
   using PROPERTIES = std::vector<std::pair<int, std::string>>;
@@ -73,10 +73,10 @@ void write_menu_file(const MENU_FILE& spec)
     const PROPERTIES& properties;
   } objects[] = {
       {"MENUBUT", DAT_BITMAP, none},
-      {"SPHERE_IN", DAT_BITMAP, spec.sphere_in},
-      {"SPHERE_OUT", DAT_BITMAP, spec.sphere_out},
-      {"LINE_START_COLOR", DAT_DATA, spec.line_start},
-      {"LINE_END_COLOR", DAT_DATA, spec.line_end},
+      {"SPHERE_IN", DAT_BITMAP, file.sphere_in},
+      {"SPHERE_OUT", DAT_BITMAP, file.sphere_out},
+      {"LINE_START_COLOR", DAT_DATA, file.line_start},
+      {"LINE_END_COLOR", DAT_DATA, file.line_end},
       {"TITLE", DAT_BITMAP, none},
       {"GBACK", DAT_BITMAP, none},
       {"SPACE", DAT_BITMAP, none},
@@ -84,7 +84,7 @@ void write_menu_file(const MENU_FILE& spec)
   };
   DATAFILE* dat = dfedit_load_datafile(nullptr, 0, nullptr);
   for (const auto& o : objects) {
-    if (spec.missing == o.name)
+    if (file.missing == o.name)
       continue;
     void* data = nullptr;
     long size = 0;

@@ -49,7 +49,7 @@ struct MENU_FILE {
   std::vector<std::pair<int, std::string>> sphere_in, sphere_out;
   std::vector<std::pair<int, std::string>> line_start, line_end;
 };
-void write_menu_file(const MENU_FILE& spec);
+void write_menu_file(const MENU_FILE& file);
 
 // A widget of a given type and rectangle, for tests of what the menu does
 // with the widgets of its forms whatever they are.
