@@ -23,6 +23,9 @@ else
   ctest_args+=(-LE soak)
 fi
 if [ -z "${DISPLAY:-}" ]; then
-  exec xvfb-run -a -s "-screen 0 1280x1024x24" ctest "${ctest_args[@]}"
+  # An X server resets whenever its last client leaves, and drops the
+  # connections that arrive meanwhile: with tests opening and closing windows
+  # one after the other, some would fail to start. -noreset keeps it up.
+  exec xvfb-run -a -s "-screen 0 1280x1024x24 -noreset" ctest "${ctest_args[@]}"
 fi
 exec ctest "${ctest_args[@]}"

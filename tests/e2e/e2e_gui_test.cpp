@@ -306,7 +306,7 @@ TEST_F(E2eGui, AServerFoundOnTheLanIsJoined)
   expect_form("3-join", join_form);
   xdotool("key F5");
   ASSERT_TRUE(wait_until([&] { return read_file("vrn2.log").find("...found 1 games") != std::string::npos; }, 20))
-      << read_file("vrn2.log");
+      << read_file("vrn2.log") << "the server's log:\n" << read_file(server_log);
   // The row's name in the toolkit's caption colour, once the list is drawn.
   const RECT first_row{200, 253, 400, 15};
   int amber = 0;
