@@ -159,6 +159,10 @@ bool GAME::start()
     may_run = server->start();
     print(may_run ? "ok." : "failed.");
   } else if (client) {
+    // The weapon keys are bound everywhere: digits typed into the menu's
+    // fields, the editor's mode keys or a spectator's choice in an earlier
+    // session would otherwise pick the first ship's weapon.
+    player_controls &= ~CONTROL_WEAPONS;
     bool connecting = true;
     if (server && !server->start()) {
       // A port already taken would otherwise leave the client waiting for a

@@ -12,7 +12,13 @@
 #include "game/client.h"
 #include "game/game.h"
 #include "game/hud_data.h"
+#include "game/server.h"
 #include "netlink/link.h"
+#include "object/game_object.h"
+#include "object/go_class.h"
+#include "object/obj_handler.h"
+#include "object/static/behaviour_tools.h"
+#include "object/weapon_set.h"
 #include "session_fixture.h"
 
 // Single-player sessions as run_session runs them, on the program's own
@@ -164,6 +170,26 @@ TEST_F(SingleSession, OverlaysFollowThePlayer)
     }
   EXPECT_EQ(debug_lines, 2);  // the server's copy, then the client's
   EXPECT_EQ(tags, 1);
+}
+
+// The weapon keys fire their commands in the menu too (a host address typed
+// into the join form holds digits): what was asked for before the session
+// doesn't choose the first ship's weapon.
+TEST_F(SingleSession, WeaponsAskedForBeforeTheSessionAreForgotten)
+{
+  player_controls = CONTROL_WEAPON1 | CONTROL_WEAPON2;
+  start_game();
+  player_controls |= CONTROL_ATTACK1;
+  ASSERT_TRUE(run_until([&] { return game->get_client()->get_ship() != nullptr; }));
+  player_controls = 0;
+  GAME_OBJECT* ship = game->get_client()->get_ship();
+  const int32_t id = ship->get_id();
+  GAME_OBJECT* server_ship = game->get_server()->get_obj_handler()->get_object_by_id(id);
+  ASSERT_NE(server_ship, nullptr);
+  // Long enough for a switch to go to the server and come back.
+  run_until([] { return false; }, 25);
+  EXPECT_EQ(behaviour_of(server_ship)->get_weapons()->get_current(), 0);
+  EXPECT_EQ(behaviour_of(ship)->get_weapons()->get_current(), 0);
 }
 
 }  // namespace
