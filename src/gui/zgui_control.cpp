@@ -350,6 +350,13 @@ void ZEPHGUI_CONTROL::push_modal(ZEPHGUI* object)
   }
   if (top_dialog)
     top_dialog->mouse_move(-1, -1);
+  // A modal below gets no updates until this one goes, so its hovered widget
+  // would handle that leave only then, its tooltip showing over this object
+  // all the while.
+  if (hover) {
+    hover = nullptr;
+    tooltip_delay = TOOLTIP_DELAY;
+  }
   modal_top = object;
 }
 

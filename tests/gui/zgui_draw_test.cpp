@@ -187,6 +187,44 @@ TEST_F(GuiTooltipTest, NoTextNoTooltip)
   EXPECT_EQ(panel().x1, -1);
 }
 
+// A dialog opened over a dialog (an alert over the Add Map dialog) covers
+// the widget whose tooltip showed: the lower dialog gets no updates while
+// the upper one is open, so only the control can take the tooltip away. It
+// used to stay over the alert, hiding its text.
+TEST_F(GuiTooltipTest, ADialogOpenedOverAnotherHidesTheTooltipBelow)
+{
+  PROBE dialog(log, "D", 0, 0, WIDTH, HEIGHT);
+  PROBE* field = new PROBE(log, "F", 100, 100, 50, 20);
+  field->set_tooltip("Enter the ID");
+  dialog.add_child(field);
+  zgui_control->push_modal(&dialog);
+  move(110, 110);
+  tick(ZEPHGUI_CONTROL::TOOLTIP_DELAY);
+  auto field_tooltip_shown = [&] {
+    frame();
+    for (const GFX_RECORD& t : texts())
+      if (t.name == "Enter the ID")
+        return true;
+    return false;
+  };
+  ASSERT_TRUE(field_tooltip_shown());
+
+  PROBE alert(log, "A", 300, 250, 200, 100);
+  zgui_control->push_modal(&alert);
+  tick(ZEPHGUI_CONTROL::TOOLTIP_DELAY);
+  EXPECT_FALSE(field_tooltip_shown());
+
+  // Back in the dialog, the pointer resting on the field shows it again (the
+  // field hears of the pointer once it has handled its leave).
+  zgui_control->pop_modal();
+  move(112, 110);
+  tick();
+  move(114, 110);
+  tick(ZEPHGUI_CONTROL::TOOLTIP_DELAY);
+  EXPECT_TRUE(field_tooltip_shown());
+  zgui_control->pop_modal();
+}
+
 // The panel is the text's width plus two blanks, 1.5 font heights high, 10
 // pixels right of and below the pointer; it flips left where it would pass
 // the right edge, and is never moved up at the bottom.
