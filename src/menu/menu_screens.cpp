@@ -3,6 +3,7 @@
 #include <allegro.h>
 
 #include <cctype>
+#include <cstdint>
 #include <cstdio>
 #include <cstring>
 
@@ -163,7 +164,14 @@ void MENU_start_server_screen(int32_t* choice)
   if (*choice == MENU_HOST_START) {
     store_text(game_settings.server_name, sizeof game_settings.server_name, name->get_text());
     game_settings.max_rate = uint32_t(menu_parse_int(rate->get_text()));
-    game_settings.max_players = uint8_t(menu_parse_int(players->get_text()));
+    // The setting is a signed byte; a count of 0 (or one that wraps to 0)
+    // would make the server refuse even its host as full.
+    const int32_t new_players = menu_parse_int(players->get_text());
+    if (new_players >= 1 && new_players <= INT8_MAX)
+      game_settings.max_players = uint8_t(new_players);
+    else
+      system_log_level(LOG_LEVEL_WARNING, "menu: '%s' is no player count (1..%d), sv_maxplayers stays %d",
+                       players->get_text(), int(INT8_MAX), int(int8_t(game_settings.max_players)));
     // A port outside 1..65535 would fail only later, when the server binds
     // and when it tells browsers where it is.
     bool digits = false;

@@ -249,19 +249,24 @@ struct HOST_CASE {
   const char* stored_password;
 };
 
-// Start stores the host form's fields; a port that is no port keeps the one
-// stored, with a warning.
-TEST_F(MenuFormTest, StartStoresTheHostFormWithPortsInRange)
+// Start stores the host form's fields; a port that is no port, or a player
+// count the signed setting can't hold or that leaves no room for the host,
+// keeps the one stored, with a warning.
+TEST_F(MenuFormTest, StartStoresTheHostFormWithPortsAndPlayersInRange)
 {
   const HOST_CASE cases[] = {
-      {"abc", 14200, "300", 44, "0123456789AB", "012345678"},
+      {"abc", 14200, "300", 6, "0123456789AB", "012345678"},
       {"0", 14200, "8", 8, "", ""},
-      {"70000", 14200, "-1", 255, "pw", "pw"},
+      {"70000", 14200, "-1", 6, "pw", "pw"},
       {" 14300x", 14300, "16", 16, "123456789", "123456789"},
+      {"14301", 14301, "0", 6, "", ""},
+      {"14302", 14302, "127", 127, "", ""},
+      {"14303", 14303, "256", 6, "", ""},
   };
   for (const HOST_CASE& c : cases) {
     SCOPED_TRACE(c.port);
     game_settings.game_port = 14200;
+    game_settings.max_players = 6;
     game_settings.advertise = 1;
     const std::string long_name(40, 'n');
     const int32_t choice = run_screen(MENU_start_server_screen, [&](GUI_DRIVER& d) {
@@ -284,6 +289,10 @@ TEST_F(MenuFormTest, StartStoresTheHostFormWithPortsInRange)
     EXPECT_EQ(game_settings.advertise, 0);
     if (c.stored_port == 14200) {
       EXPECT_TRUE(console_has(std::string("! WARNING: menu: '") + c.port + "' is no port (1..65535), sv_port stays 14200"));
+    }
+    if (c.stored_players == 6) {
+      EXPECT_TRUE(console_has(std::string("! WARNING: menu: '") + c.players +
+                              "' is no player count (1..127), sv_maxplayers stays 6"));
     }
   }
 }
