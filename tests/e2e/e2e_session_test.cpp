@@ -193,12 +193,14 @@ class E2eSession : public testing::Test {
   void finished(pid_t pid) { running.erase(std::remove(running.begin(), running.end(), pid), running.end()); }
 
   // The joining pilot's script: fire (which brings the ship), wait, fly 100
-  // ticks to +x, let go, and leave 50 ticks later.
+  // ticks to +x, let go, and leave 100 ticks later. The others look at the
+  // ship a second (50 ticks) after it let go; leaving then would race that
+  // look.
   static std::vector<std::string> pilot_args()
   {
     return {"--mode", "join", "--trace", "trace.txt", "--ticks", "3000",
             "--at", "connected+25", "+attack1", "--at", "ship+50", "+accelerate",
-            "--at", "ship+150", "+accelerate 1", "--at", "ship+200", "quit"};
+            "--at", "ship+150", "+accelerate 1", "--at", "ship+250", "quit"};
   }
 
   // The pilot's ship as another player saw it: still while it waited, then
