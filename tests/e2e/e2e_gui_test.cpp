@@ -3,10 +3,13 @@
 
 #include <chrono>
 #include <cstdio>
+#include <fcntl.h>
 #include <filesystem>
 #include <functional>
 #include <signal.h>
+#include <sys/file.h>
 #include <sys/stat.h>
+#include <unistd.h>
 #include <string>
 #include <thread>
 #include <vector>
@@ -276,11 +279,45 @@ TEST_F(E2eGui, MenuToAHostedGameAndBack)
   EXPECT_NE(read_file("vrn2.log").find("--- game shutdown complete ---"), std::string::npos);
 }
 
+// The browser asks the LAN at a fixed port, so the server must sit on the
+// default ports, which belong to the whole machine: a test run in another
+// build tree would take them too, and each program would find the other's
+// server. Runs on one machine take turns through a lock file (released with
+// the descriptor, even when the test dies).
+class DEFAULT_PORTS_LOCK {
+ public:
+  // False after `seconds` of waiting for another run to finish with them.
+  bool take(int seconds)
+  {
+    // Read-only: a lock file another user made is still ours to lock.
+    fd = open("/tmp/vrn2-default-ports.lock", O_RDONLY | O_CREAT | O_CLOEXEC, 0644);
+    if (fd < 0)
+      return false;
+    const CLOCK::time_point deadline = CLOCK::now() + std::chrono::seconds(seconds);
+    while (flock(fd, LOCK_EX | LOCK_NB) != 0) {
+      if (CLOCK::now() >= deadline)
+        return false;
+      pause_ms(100);
+    }
+    return true;
+  }
+  ~DEFAULT_PORTS_LOCK()
+  {
+    if (fd >= 0)
+      close(fd);
+  }
+
+ private:
+  int fd = -1;
+};
+
 // A dedicated server on the default port is found by Refresh in the join
-// form, picked from the list and joined. Fixed ports are safe: no other test
-// runs beside this one.
+// form, picked from the list and joined. No other test of this run goes
+// beside this one, and other runs wait for the lock.
 TEST_F(E2eGui, AServerFoundOnTheLanIsJoined)
 {
+  DEFAULT_PORTS_LOCK ports;
+  ASSERT_TRUE(ports.take(120)) << "another run held the default ports for two minutes";
   const std::string server_dir = dir.file("server");
   ASSERT_EQ(mkdir(server_dir.c_str(), 0700), 0);
   copy_test_data(server_dir);
@@ -296,6 +333,8 @@ TEST_F(E2eGui, AServerFoundOnTheLanIsJoined)
   ASSERT_TRUE(wait_until([&] { return read_file(server_log).find("--- game init complete ---") != std::string::npos; },
                          60))
       << read_file(server_log);
+  ASSERT_EQ(read_file(server_log).find("unable to create socket listening"), std::string::npos)
+      << "ports 14200 and 14201 are taken by a program outside the tests";
 
   write_file("config.cfg", "name Pilot\nsv_advertise 0\n");
   ASSERT_TRUE(start({}));
