@@ -108,16 +108,26 @@ void ZEPHGUI::drain_events(const std::function<bool(EVENT&)>& handle)
 
 void ZEPHGUI::hover_enter()
 {
-  set_flags(ZEPHGUI_FLAG_HOVER);
+  mark_hover();
   state = ZEPHGUI_STATE_HIGHLIGHT;
-  if (zgui_control)
-    zgui_control->set_hover(this);
 }
 
 void ZEPHGUI::hover_leave()
 {
-  clear_flags(ZEPHGUI_FLAG_HOVER);
+  unmark_hover();
   state = ZEPHGUI_STATE_NORMAL;
+}
+
+void ZEPHGUI::mark_hover()
+{
+  set_flags(ZEPHGUI_FLAG_HOVER);
+  if (zgui_control)
+    zgui_control->set_hover(this);
+}
+
+void ZEPHGUI::unmark_hover()
+{
+  clear_flags(ZEPHGUI_FLAG_HOVER);
   if (zgui_control)
     zgui_control->clear_hover(this);
 }

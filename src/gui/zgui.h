@@ -212,6 +212,9 @@ class ZEPHGUI {
   // object.
   void hover_enter();
   void hover_leave();
+  // The same without the state, for widgets whose look follows HOVER alone.
+  void mark_hover();
+  void unmark_hover();
 
   int32_t type;
   ZEPHGUI* parent;

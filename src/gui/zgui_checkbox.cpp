@@ -46,9 +46,7 @@ void ZEPHGUI_CHECKBOX::handle_events()
     switch (e.type) {
       case ZEPHGUI_EV_ENTER:
         // The look follows HOVER alone: the state is left as it is.
-        set_flags(ZEPHGUI_FLAG_HOVER);
-        if (zgui_control)
-          zgui_control->set_hover(this);
+        mark_hover();
         zgui_play_sound(zgui_sound_enter);
         break;
       case ZEPHGUI_EV_LEAVE:

@@ -202,15 +202,11 @@ void ZEPHGUI_INPUT::handle_events()
   drain_events([this](EVENT& e) {
     switch (e.type) {
       case ZEPHGUI_EV_ENTER:
-        set_flags(ZEPHGUI_FLAG_HOVER);
-        if (zgui_control)
-          zgui_control->set_hover(this);
+        mark_hover();
         zgui_play_sound(zgui_sound_enter);
         break;
       case ZEPHGUI_EV_LEAVE:
-        clear_flags(ZEPHGUI_FLAG_HOVER);
-        if (zgui_control)
-          zgui_control->clear_hover(this);
+        unmark_hover();
         zgui_play_sound(zgui_sound_leave);
         break;
       case ZEPHGUI_EV_LBUTTON_DOWN:
