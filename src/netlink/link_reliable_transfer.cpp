@@ -98,6 +98,17 @@ void settings_pair(const char* key, const char* value, void* context)
     s->resend_interval = v > 0 ? int32_t(v > 0x7FFFFFFF ? 0x7FFFFFFF : v) : DEFAULTS.resend_interval;
   }
 }
+
+// The entry the next delivery takes; its payload is null until it has come.
+IN_ENTRY& next_in(STATE* s) { return s->in[s->next_deliver % uint32_t(s->in_size)]; }
+
+// Frees the next entry, handed over or skipped, and moves the window on.
+void delivered(STATE* s, IN_ENTRY& e)
+{
+  std::free(e.payload);
+  e = IN_ENTRY();
+  s->next_deliver++;
+}
 }  // namespace
 
 STATE* state_of(LINK_CONN* conn) { return conn ? static_cast<STATE*>(conn->data) : nullptr; }
@@ -245,15 +256,13 @@ int reliable_receive(LINK_CONN* conn, void* out, int max)
   if (!s)
     return 0;
   poll_state(s);
-  IN_ENTRY& e = s->in[s->next_deliver % uint32_t(s->in_size)];
+  IN_ENTRY& e = next_in(s);
   if (!e.payload)
     return 0;
   if (e.size <= max) {
     std::memcpy(out, e.payload, size_t(e.size));
-    int size = e.size;
-    std::free(e.payload);
-    e = IN_ENTRY();
-    s->next_deliver++;
+    const int size = e.size;
+    delivered(s, e);
     return size;
   }
   if (max > 0)
@@ -267,7 +276,7 @@ int reliable_query(LINK_CONN* conn)
   if (!s)
     return 0;
   poll_state(s);
-  const IN_ENTRY& e = s->in[s->next_deliver % uint32_t(s->in_size)];
+  const IN_ENTRY& e = next_in(s);
   return e.payload ? e.size : 0;
 }
 
@@ -277,12 +286,10 @@ int reliable_skip(LINK_CONN* conn)
   if (!s)
     return 0;
   poll_state(s);
-  IN_ENTRY& e = s->in[s->next_deliver % uint32_t(s->in_size)];
+  IN_ENTRY& e = next_in(s);
   if (!e.payload)
     return 0;
-  std::free(e.payload);
-  e = IN_ENTRY();
-  s->next_deliver++;
+  delivered(s, e);
   return 1;
 }
 
