@@ -210,6 +210,11 @@ void EDITOR_VIEW::on_leave()
   hover_leave();
   if (zgui_control)
     zgui_control->set_mouse_cursor(ZEPHGUI_CURSOR_NORMAL);
+  // The keys that act on the hovered object must not reach one the pointer
+  // is no longer over. A press on it holds it: a drag that leaves the view
+  // at once goes on moving what it took, and its release forgets it.
+  if (!pressed)
+    editor.hovered = nullptr;
   // The release of a stroke that left the view, or that a dialog cut off (its
   // opening sends this), never arrives: the stroke ends here.
   if ((pressed || right_held) && tile_layer_active())
@@ -260,9 +265,11 @@ void EDITOR_VIEW::on_left_up(int32_t ex, int32_t ey)
     band_x1 = -1;
   } else if (over_view && was_pressed) {
     if (editor.edit_mode == EDIT_OBJECTS) {
+      // A drag whose objects a key took away (DEL, CTRL+X) ends with
+      // nothing selected, but its release is no click that places.
       if (editor.selection.get_count() > 0 && !editor.hovered && !dragging)
         editor_deselect_all();
-      else if (editor.selection.get_count() == 0 && !editor.hovered && !ctrl_held())
+      else if (editor.selection.get_count() == 0 && !editor.hovered && !ctrl_held() && !dragging)
         editor.hovered = place_object(ex, ey);
     } else if (tile_layer_active()) {
       rebuild_active_layer();
@@ -270,6 +277,8 @@ void EDITOR_VIEW::on_left_up(int32_t ex, int32_t ey)
   }
   if (over_view)
     move_tile_cursor(mouse_x, mouse_y);
+  else
+    editor.hovered = nullptr;
 }
 
 void EDITOR_VIEW::on_right_down(int32_t ex, int32_t ey)

@@ -75,6 +75,26 @@ class EditorObjectsTest : public EDITOR_TEST {
       driver.click(10, HEIGHT - 10, GUI_DRIVER::RIGHT);
   }
 
+  // A move drag from the object's centre, with a key typed between its steps.
+  void drag_typing(const GAME_OBJECT* o, int scancode, int shifts = 0)
+  {
+    const POINT p = centre_of(o);
+    hover(p);
+    driver.press(p.x, p.y);
+    move(p);
+    move({p.x + 20, p.y + 10});
+    key(scancode, shifts);
+    move({p.x + 40, p.y + 20});
+    driver.release();
+  }
+
+  // Over the view first, so that an object is hovered, then onto the palette.
+  void hover_then_leave(const GAME_OBJECT* o)
+  {
+    hover(centre_of(o));
+    hover(at_palette_row(0));
+  }
+
   GAME_OBJECT* a = nullptr;
   GAME_OBJECT* b = nullptr;
   GAME_OBJECT* c = nullptr;
@@ -91,6 +111,8 @@ TEST_F(EditorObjectsTest, PressesSelectPlaceAndOpenMenus)
       std::string after;
       int objects;          // on the map afterwards (three at first)
       std::string menu;     // the context menu left open
+      int clipboard = 0;    // objects on the clipboard afterwards
+      int hover_boxes = -1;  // drawn afterwards; -1: not looked at
     };
     const POINT empty = at_map(600, 400);
     const ROW rows[] = {
@@ -121,9 +143,34 @@ TEST_F(EditorObjectsTest, PressesSelectPlaceAndOpenMenus)
         {"right click on empty space with a selection", "a", [&] { click(empty, GUI_DRIVER::RIGHT); }, "", 3, ""},
         {"right click on empty space", "", [&] { click(empty, GUI_DRIVER::RIGHT); }, "", 3, "space"},
         {"click on empty space places", "", [&] { click(empty); }, "", 4, ""},
+        // The keys act on no object the pointer has left, and no box shows
+        // one as hovered.
+        {"del with the pointer gone to the palette", "",
+         [&] {
+           hover_then_leave(a);
+           key(KEY_DEL);
+         },
+         "", 4, "", 0, 0},
+        {"ctrl x with the pointer gone to the palette", "",
+         [&] {
+           hover_then_leave(a);
+           key(KEY_X, KB_CTRL_FLAG);
+         },
+         "", 4, "", 0, 0},
+        {"ctrl c with the pointer gone to the palette", "",
+         [&] {
+           hover_then_leave(a);
+           key(KEY_C, KB_CTRL_FLAG);
+         },
+         "", 4, "", 0, 0},
+        // What a drag's keys take, its release doesn't replace with a new
+        // object.
+        {"del during a drag", "", [&] { drag_typing(c, KEY_DEL); }, "", 3, ""},
+        {"ctrl x during a drag", "", [&] { drag_typing(b, KEY_X, KB_CTRL_FLAG); }, "", 2, "", 1},
     };
     for (const ROW& r : rows) {
       SCOPED_TRACE(r.what);
+      editor_clear_clipboard();
       editor.selection.clear();
       for (char c : r.before)
         editor.selection.append(c == 'a' ? a : b);
@@ -132,8 +179,16 @@ TEST_F(EditorObjectsTest, PressesSelectPlaceAndOpenMenus)
       EXPECT_EQ(selected(), r.after);
       EXPECT_EQ(int(objects_of().size()), r.objects);
       EXPECT_EQ(popup(), r.menu);
+      EXPECT_EQ(editor.clipboard.get_count(), r.clipboard);
+      if (r.hover_boxes >= 0) {
+        EXPECT_EQ(int(outlines(88, 88, 88).size()), r.hover_boxes);
+      }
       close_popup();
       driver.tick(2);
+      // The rows share the level: a row that went wrong may have deleted an
+      // object the later ones act on.
+      if (HasFailure())
+        break;
     }
   });
 }
@@ -219,6 +274,15 @@ TEST_F(EditorObjectsTest, DragsMoveScaleAndTurnTheSelection)
     EXPECT_EQ(a->get_x(), ax + 40);
     EXPECT_EQ(b->get_x(), bx + 40);
     EXPECT_EQ(b->get_y(), by + 30);
+
+    // A drag whose first step leaves the view, onto the palette, moves what
+    // it took all the same; released there, it leaves nothing hovered.
+    const int cx = c->get_x(), cy = c->get_y();
+    const POINT s = centre_of(c);
+    drag({s, {PALETTE_X + 20, s.y + 10}, {PALETTE_X + 40, s.y + 10}});
+    EXPECT_EQ(c->get_x(), cx + PALETTE_X + 40 - s.x);
+    EXPECT_EQ(c->get_y(), cy + 10);
+    EXPECT_EQ(editor.hovered, nullptr);
   });
 }
 
