@@ -2,9 +2,11 @@
 
 #include <cstdio>
 #include <cstring>
+#include <new>
 
 #include "base/data_path.h"
 #include "base/system.h"
+#include "base/system_control.h"
 #include "editor/editor_busy.h"
 #include "editor/editor_commands.h"
 #include "editor/editor_level_file.h"
@@ -105,20 +107,26 @@ void editor_open()
     return;
   if (ZEPHGUI_FILESELECT("Load map", path, "*.vrm") != 1)
     return;
+  // The level that is open goes only once the new one has loaded whole: a
+  // file that can't be read costs nothing of the work on screen.
   editor_show_busy();
-  const bool loaded = editor.level->load_level(path);
-  pause_objects();
+  LEVEL* opened = new (std::nothrow) LEVEL;
+  if (!opened)
+    system_log_level(LOG_LEVEL_ERROR, "editor: no memory for the level of '%s'", path);
+  const bool loaded = opened && opened->load_level(path);
   editor_show_normal();
+  if (!loaded) {
+    delete opened;
+    ZEPHGUI_ALERT(get_filename(path), "", "An error occured while loading the level!", "Ok", nullptr);
+    return;
+  }
+  delete editor.level;
+  editor.level = opened;
+  pause_objects();
   reset_editing();
   editor.dirty = 0;
-  if (!loaded) {
-    editor.level->destroy_level();
-    editor.file_name[0] = 0;
-    ZEPHGUI_ALERT(get_filename(path), "", "An error occured while loading the level!", "Ok", nullptr);
-  } else {
-    set_file_name(path);
-  }
-  if (editor_tiles() && editor_tiles()->get_map_count() > 0)
+  set_file_name(path);
+  if (editor_tiles()->get_map_count() > 0)
     editor.current_map = 0;
   editor_set_editmode(editor.edit_mode);
 }

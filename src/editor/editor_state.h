@@ -37,7 +37,8 @@ enum TRANSFORM_MODE : int32_t {
 // run owned.
 struct EDITOR_STATE {
   // Owned from editor_init to editor_shutdown; made but not created (no
-  // object handler, no maps) until File/New or File/Open.
+  // object handler, no maps) until File/New or File/Open. File/Open puts the
+  // level it loaded in the place of this one: keep no pointer to it.
   LEVEL* level = nullptr;
   int32_t edit_mode = EDIT_TILELAYER1;
   // 0 in EDIT_TILELAYER1, 1 in EDIT_TILELAYER2, -1 otherwise (and right

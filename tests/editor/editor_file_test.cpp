@@ -11,8 +11,12 @@
 #include <vector>
 
 #include "base/system.h"
+#include "dfedit/dfedit.h"
+#include "editor/bitmap_listbox.h"
 #include "editor/editor_commands.h"
+#include "editor/editor_palette.h"
 #include "editor/editor_state.h"
+#include "editor/editor_view.h"
 #include "editor_harness.h"
 #include "game/level.h"
 #include "object/obj_handler.h"
@@ -30,12 +34,13 @@ class EditorFileTest : public EDITOR_TEST {
  protected:
   std::string maps() const { return dir.file("maps"); }
 
-  // A created level with a 10 by 10 map and one painted field: unsaved work.
+  // A created level with a 40 by 30 map, larger than the view, and one
+  // painted field: unsaved work.
   void make_work()
   {
     new_level(EDIT_TILELAYER1);
     add_tiles();
-    add_map(10, 10);
+    add_map(40, 30);
     click(at_field(2, 2));
     ASSERT_TRUE(editor.dirty);
   }
@@ -59,6 +64,19 @@ class EditorFileTest : public EDITOR_TEST {
     return f && f->get_index() >= 0;
   }
   static bool painted() { return painted_at(2, 2); }
+
+  // What the user sees of the level besides its fields, as one line.
+  static std::string view_state()
+  {
+    int32_t tiles = 0;
+    BITMAP_LISTBOX_ITEM item{};
+    editor_palette_item(0, &tiles, &item);
+    const int maps = editor_tiles() ? editor_tiles()->get_map_count() : -1;
+    return "map " + std::to_string(editor.current_map) + " of " + std::to_string(maps) + ", scroll " +
+           std::to_string(editor.view->get_scroll_x()) + "," + std::to_string(editor.view->get_scroll_y()) +
+           ", palette row " + std::to_string(editor_palette_selected()) + " of " + std::to_string(tiles) +
+           ", file '" + editor.file_name + "'";
+  }
 };
 
 const LINES SAVE_NOW = {"Your work has not been saved", "Save now?"};
@@ -71,9 +89,11 @@ const LINES SAVED = {"", "Your level has been saved!", ""};
 TEST_F(EditorFileTest, CommandsThatDropTheLevelAskFirst)
 {
   enum OUTCOME { KEPT, NEW, CLOSED, STAYED, EXITED };
+  // An alert and its answer; with a path, the file selector taking it.
   struct STEP {
     LINES lines;
     std::string button;
+    std::string path = "";
   };
   struct ROW {
     const char* what;
@@ -86,6 +106,30 @@ TEST_F(EditorFileTest, CommandsThatDropTheLevelAskFirst)
   const STEP save_now_no{SAVE_NOW, "No"};
   const STEP cancel_save_as{{"Save map as..."}, "Cancel"};
   const STEP cancel_load{{"Load map"}, "Cancel"};
+  const STEP load_text{{"Load map"}, "Ok", maps() + "/junk.vrm"};
+  const STEP load_damaged{{"Load map"}, "Ok", maps() + "/damaged.vrm"};
+  const STEP load_no_objects{{"Load map"}, "Ok", maps() + "/no_objects.vrm"};
+  auto load_failed = [](const std::string& name) {
+    return STEP{{name, "", "An error occured while loading the level!"}, "Ok"};
+  };
+  write_file(maps() + "/junk.vrm", "no level");
+  const std::string level = read_file(maps() + "/duel.vrm");
+  ASSERT_GT(level.size(), 100u);
+  write_file(maps() + "/damaged.vrm", level.substr(0, level.size() / 2));
+  // Its maps load; the objects, under another name, are missing.
+  DATAFILE* dat = dfedit_load_datafile((maps() + "/duel.vrm").c_str(), 0, nullptr);
+  ASSERT_NE(dat, nullptr);
+  for (DATAFILE* d = dat; d->type != DAT_END; ++d)
+    if (std::string(get_datafile_property(d, DAT_NAME)) == LEVEL_OBJECT_OBJECTS)
+      dfedit_set_property(d, DAT_NAME, "NO_OBJECTS");
+  const int written = dfedit_save_datafile(dat, (maps() + "/no_objects.vrm").c_str(), -1, 2, 0, 0, 0, nullptr);
+  unload_datafile(dat);
+  ASSERT_EQ(written, -1);
+  {
+    LEVEL probe;
+    ASSERT_FALSE(probe.load_level((maps() + "/no_objects.vrm").c_str()));
+    ASSERT_EQ(probe.get_tileengine()->get_map_count(), 2) << "the maps load before the objects are missed";
+  }
   const LINES new_question = {"", "Do you really want to create a new map?", ""};
   const LINES discard_question = {"", "Do you really want to discard this map?", ""};
   const LINES exit_question = {"Exit Editor", "Are you sure?"};
@@ -103,6 +147,12 @@ TEST_F(EditorFileTest, CommandsThatDropTheLevelAskFirst)
       {"open, no save, yes, cancelled", "Open", true, {save_now_no, {discard_question, "Yes"}, cancel_load}, KEPT},
       {"open, no save, no", "Open", true, {save_now_no, {discard_question, "No"}}, KEPT},
       {"open, save cancelled", "Open", true, {save_now_yes, cancel_save_as}, KEPT},
+      // A file that can't be read costs nothing of the level that was open.
+      {"clean open of a text file", "Open", false, {load_text, load_failed("junk.vrm")}, KEPT},
+      {"clean open of a level without its objects", "Open", false, {load_no_objects, load_failed("no_objects.vrm")},
+       KEPT},
+      {"open of a damaged level, no save, yes", "Open", true,
+       {save_now_no, {discard_question, "Yes"}, load_damaged, load_failed("damaged.vrm")}, KEPT},
       {"quit, save cancelled", "Quit", true, {save_now_yes, cancel_save_as}, STAYED},
       {"quit, no save, no", "Quit", true, {save_now_no, {exit_question, "No"}}, STAYED},
       {"quit, no save, yes", "Quit", true, {save_now_no, {exit_question, "Yes"}}, EXITED},
@@ -113,8 +163,16 @@ TEST_F(EditorFileTest, CommandsThatDropTheLevelAskFirst)
       make_work();
       if (!row.dirty)
         editor.dirty = 0;
-      for (const STEP& step : row.steps)
-        expect_alert(step.lines, step.button);
+      editor.view->set_scroll(64, 96);
+      editor.palette_list->set_selected(3);
+      driver.tick();
+      const std::string before = view_state();
+      for (const STEP& step : row.steps) {
+        if (step.path.empty())
+          expect_alert(step.lines, step.button);
+        else
+          expect_selector(step.lines.front(), step.path);
+      }
       menu("File", {row.command});
       driver.tick(2);
       switch (row.outcome) {
@@ -123,6 +181,7 @@ TEST_F(EditorFileTest, CommandsThatDropTheLevelAskFirst)
           EXPECT_TRUE(editor.level->is_created());
           EXPECT_TRUE(painted());
           EXPECT_EQ(editor.dirty, row.dirty);
+          EXPECT_EQ(view_state(), before);
           EXPECT_FALSE(editor.exit);
           break;
         case NEW:
@@ -198,9 +257,9 @@ TEST_F(EditorFileTest, SaveAsNames)
   }
 }
 
-// A file that is no level leaves no level at all; a level opens on its first
-// map, and the mode's tile layer takes clicks at once.
-TEST_F(EditorFileTest, OpeningAFileThatIsNoLevelAndOneThatIs)
+// After a file that is no level, which leaves the work as it was, a level
+// opens on its first map, and the mode's tile layer takes clicks at once.
+TEST_F(EditorFileTest, OpeningALevelAfterAFileThatIsNone)
 {
   write_file(maps() + "/junk.vrm", "no level");
   run([&] {
@@ -210,11 +269,7 @@ TEST_F(EditorFileTest, OpeningAFileThatIsNoLevelAndOneThatIs)
     expect_alert({"junk.vrm", "", "An error occured while loading the level!"}, "Ok");
     menu("File", {"Open"});
     driver.tick(2);
-    EXPECT_FALSE(editor.level->is_created());
-    EXPECT_STREQ(editor.file_name, "");
-    EXPECT_EQ(editor.current_map, -1);
-    expect_alert({"", "Nothing to save!", ""}, "Ok");
-    key(KEY_S, KB_CTRL_FLAG);
+    EXPECT_TRUE(painted());
 
     expect_selector("Load map", maps() + "/duel.vrm");
     key(KEY_O, KB_CTRL_FLAG);
