@@ -22,12 +22,17 @@ void* dfedit_alloc(size_t size);
 // is null; null when an existing file can't be read.
 DATAFILE* dfedit_load_datafile(const char* name, int compile_sprites, const char* password);
 
-// The library's own load_datafile reads past the end of a file that is cut
-// short, or names an object type it has no loader for, and calls a null
-// loader. These read datafiles that come from outside (levels) only once
-// every count and size in them, nested files included, lies within the file.
+// The library's own load_datafile trusts every size in a file: it reads a
+// chunk by its unpacked size whatever size is stored, reads past the end of a
+// file that is cut short into an object type it has no loader for and calls a
+// null loader, and its loaders allocate what a bitmap's, font's or sample's
+// header says. These read datafiles that come from outside (levels) only once
+// every count and size in them, nested files and packed chunks included,
+// lies within the bytes that follow it.
 // Whole: true for a datafile (packed or not, with the packfile password in
-// force) whose structure the library can walk to its last object.
+// force) whose structure the library can walk to its last object, holding
+// only raw objects, nested files, bitmaps, monochrome fonts and samples (the
+// library's other loaders read layouts the writer can't write back).
 bool dfedit_datafile_is_whole(const char* path);
 // load_datafile of a whole file; null with a log line otherwise.
 DATAFILE* dfedit_read_datafile(const char* path);

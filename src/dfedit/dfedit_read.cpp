@@ -1,4 +1,5 @@
 #include <allegro.h>
+#include <allegro/internal/aintern.h>
 
 #include <cstdint>
 #include <vector>
@@ -12,9 +13,13 @@ namespace {
 // recursively, so a file nested without end would exhaust its stack.
 constexpr int MAX_NESTING = 64;
 constexpr long READ_BLOCK = 1 << 16;
+// The largest edge and glyph side the library's 16-bit fields hold as
+// positive numbers, as the writer stores them.
+constexpr uint16_t MAX_EDGE = 0x7FFF;
 
 // The library stores its integers big-endian.
 int32_t be32(BYTE_READER& r) { return int32_t(__builtin_bswap32(r.u32())); }
+uint16_t be16(BYTE_READER& r) { return __builtin_bswap16(r.u16()); }
 
 // The file's bytes as the library's reader sees them (unpacked when the
 // whole file is packed); false when it can't be opened.
@@ -35,6 +40,155 @@ bool read_unpacked(const char* path, std::vector<uint8_t>& out)
   return true;
 }
 
+// A chunk packed on its own, decoded as the library decodes it: a ring of
+// 4096 bytes, zeroed, written from 4078 on; before every eight items a flag
+// byte whose bits, lowest first, tell a literal byte (1) from a two-byte copy
+// of 3 to 18 ring bytes (0). The library stops at the byte that completes the
+// chunk's unpacked size, in the middle of a copy or not, so where the next
+// object starts depends on the packed bytes, not on the size stored. False
+// when the input ends first; used: the packed bytes read.
+bool lzss_unpack(const uint8_t* in, size_t available, size_t wanted, size_t& used, std::vector<uint8_t>& out)
+{
+  constexpr size_t RING = 4096;
+  constexpr size_t LONGEST = 18;
+  std::vector<uint8_t> ring(RING, 0);
+  size_t write_at = RING - LONGEST;
+  size_t at = 0;
+  unsigned flags = 0;
+  out.clear();
+  auto emit = [&](uint8_t c) {
+    ring[write_at] = c;
+    write_at = (write_at + 1) & (RING - 1);
+    out.push_back(c);
+  };
+  while (out.size() < wanted) {
+    flags >>= 1;
+    if (!(flags & 0x100)) {
+      if (at >= available)
+        return false;
+      flags = in[at++] | 0xFF00u;
+    }
+    if (flags & 1) {
+      if (at >= available)
+        return false;
+      emit(in[at++]);
+      continue;
+    }
+    if (available - at < 2)
+      return false;
+    const size_t from = in[at] | size_t(in[at + 1] & 0xF0) << 4;
+    const size_t length = size_t(in[at + 1] & 0x0F) + 3;
+    at += 2;
+    for (size_t k = 0; k < length && out.size() < wanted; k++)
+      emit(ring[(from + k) & (RING - 1)]);
+  }
+  used = at;
+  return true;
+}
+
+// The chunk bodies of the types the library loads into structures, in the
+// layouts its loaders read (and the writer writes). Each loader sizes what it
+// allocates from these fields, so every size must be backed by the bytes that
+// follow it in the chunk.
+
+bool bitmap_is_whole(BYTE_READER& r)
+{
+  const int16_t bits = int16_t(be16(r));
+  const uint16_t w = be16(r);
+  const uint16_t h = be16(r);
+  uint64_t bytes_per_pixel;
+  switch (bits) {
+    case 8:
+      bytes_per_pixel = 1;
+      break;
+    case 15:
+    case 16:
+      bytes_per_pixel = 2;
+      break;
+    case 24:
+    case 32:
+      bytes_per_pixel = 3;
+      break;
+    case -32:
+      bytes_per_pixel = 4;
+      break;
+    default:
+      return false;
+  }
+  return !r.error() && w <= MAX_EDGE && h <= MAX_EDGE && uint64_t(w) * h * bytes_per_pixel <= r.remaining();
+}
+
+// Only the monochrome font layout; colour glyphs are bitmaps of their own
+// that the writer never makes.
+bool font_is_whole(BYTE_READER& r)
+{
+  const uint16_t kind = be16(r);
+  const uint16_t ranges = be16(r);
+  if (r.error() || kind != 0 || ranges == 0 || ranges > 0x7FFF)
+    return false;
+  for (uint16_t i = 0; i < ranges; i++) {
+    const uint8_t mono = r.u8();
+    const int32_t begin = be32(r);
+    const int32_t last = be32(r);
+    if (r.error() || mono != 1 || begin < 0 || last < begin)
+      return false;
+    // Each glyph takes at least 4 bytes, so the loop ends with the bytes
+    // whatever the range says.
+    for (int64_t c = begin; c <= last; c++) {
+      const uint16_t w = be16(r);
+      const uint16_t h = be16(r);
+      const uint64_t bytes = uint64_t((w + 7) / 8) * h;
+      if (r.error() || w > MAX_EDGE || h > MAX_EDGE || bytes > r.remaining())
+        return false;
+      r.skip(size_t(bytes));
+    }
+  }
+  return true;
+}
+
+bool sample_is_whole(BYTE_READER& r)
+{
+  const int16_t bits = int16_t(be16(r));
+  be16(r);
+  const int32_t length = be32(r);
+  const uint64_t bytes_per_value = (bits == 8 || bits == -8) ? 1 : (bits == 16 || bits == -16) ? 2 : 0;
+  const uint64_t channels = bits < 0 ? 2 : 1;
+  return !r.error() && bytes_per_value && length >= 0 &&
+         uint64_t(length) * channels * bytes_per_value <= r.remaining();
+}
+
+// True for a type the library hands to a loader of its own (the null loader
+// of the table's empty slots, of type DAT_END, included).
+bool has_library_loader(int32_t type)
+{
+  for (int i = 0; i < MAX_DATAFILE_TYPES; i++)
+    if (_datafile_type[i].type == type)
+      return true;
+  return false;
+}
+
+bool body_is_whole(const uint8_t* data, size_t size, int depth);
+
+// The bytes the loader of the object's type reads from its chunk.
+bool chunk_is_whole(int32_t type, const uint8_t* data, size_t size, int depth)
+{
+  BYTE_READER r(data, size);
+  switch (type) {
+    case DAT_FILE:
+      return depth < MAX_NESTING && body_is_whole(data, size, depth + 1);
+    case DAT_BITMAP:
+      return bitmap_is_whole(r);
+    case DAT_FONT:
+      return font_is_whole(r);
+    case DAT_SAMPLE:
+      return sample_is_whole(r);
+    default:
+      // The library's other loaders (sprites, MIDI) read layouts the writer
+      // can't write back; everything else is kept as its raw bytes.
+      return !has_library_loader(type);
+  }
+}
+
 // One datafile body: the object count, then each object's properties, type
 // and chunk. The library calls the loader registered for each type it reads;
 // a read past the end gives the type DAT_END, whose slots have no loader, so
@@ -45,6 +199,7 @@ bool body_is_whole(const uint8_t* data, size_t size, int depth)
   const int32_t count = be32(r);
   if (r.error() || count < 0)
     return false;
+  std::vector<uint8_t> unpacked_bytes;
   // Each object and property takes at least 12 bytes, so the loop ends with
   // the bytes whatever the count says.
   for (int32_t c = 0; c < count;) {
@@ -57,14 +212,28 @@ bool body_is_whole(const uint8_t* data, size_t size, int depth)
       r.skip(size_t(length));
       continue;
     }
+    // The library reads a chunk by its unpacked size and ignores the stored
+    // one; the writer makes both describe the same bytes, so a file whose
+    // sizes disagree is refused rather than read by either.
     const int32_t stored = be32(r);
     const int32_t unpacked = be32(r);
-    if (r.error() || type == DAT_END || stored < 0 || size_t(stored) > r.remaining())
+    if (r.error() || stored < 0 || size_t(stored) > r.remaining())
       return false;
-    // A nested file is never packed on its own (its objects may be); one
-    // that claims to be can't be looked into here.
-    if (type == DAT_FILE &&
-        (unpacked != stored || depth >= MAX_NESTING || !body_is_whole(data + r.position(), size_t(stored), depth + 1)))
+    const uint8_t* chunk = data + r.position();
+    const uint8_t* content = chunk;
+    if (unpacked < 0) {
+      // A nested file is never packed on its own (its objects may be); the
+      // negated smallest number stays negative in the library.
+      size_t used = 0;
+      if (type == DAT_FILE || unpacked == INT32_MIN ||
+          !lzss_unpack(chunk, size_t(stored), size_t(-int64_t(unpacked)), used, unpacked_bytes) ||
+          used != size_t(stored))
+        return false;
+      content = unpacked_bytes.data();
+    } else if (unpacked != stored) {
+      return false;
+    }
+    if (!chunk_is_whole(type, content, size_t(unpacked < 0 ? -int64_t(unpacked) : unpacked), depth))
       return false;
     r.skip(size_t(stored));
     c++;
@@ -88,7 +257,7 @@ bool dfedit_datafile_is_whole(const char* path)
 DATAFILE* dfedit_read_datafile(const char* path)
 {
   if (!dfedit_datafile_is_whole(path)) {
-    dfedit_error("dfedit: %s is no whole datafile", path ? path : "(null)");
+    dfedit_error("dfedit: %s is no valid datafile", path ? path : "(null)");
     return nullptr;
   }
   return load_datafile(path);

@@ -1,9 +1,11 @@
 #include <allegro.h>
 #include <allegro/internal/aintern.h>
 
+#include <cstdint>
 #include <cstring>
 #include <filesystem>
 #include <string>
+#include <vector>
 
 #include "dfedit/dfedit.h"
 #include "dfedit_fixture.h"
@@ -80,6 +82,131 @@ TEST_F(DfeditEdit, ReadRefusesFilesWhoseStructureLeavesTheFile)
   }
   EXPECT_FALSE(dfedit_datafile_is_whole("missing.dat"));
   EXPECT_EQ(dfedit_read_datafile(nullptr), nullptr);
+}
+
+std::string be16(uint16_t v) { return std::string{char(v >> 8), char(v & 0xFF)}; }
+// An object whose stored and unpacked sizes are given apart.
+std::string sized_chunk(uint32_t type, int32_t stored, int32_t unpacked, const std::string& data)
+{
+  return be(type) + be(uint32_t(stored)) + be(uint32_t(unpacked)) + data;
+}
+
+// The library reads a chunk by its unpacked size, so one whose sizes disagree
+// makes it take the chunk's data for the next object's type, and a type with
+// no loader crashed it. The headers of the objects it loads into structures
+// size its allocations, so each must be backed by the bytes after it.
+TEST_F(DfeditEdit, ReadRefusesChunksWhoseSizesTheBytesDontBack)
+{
+  const std::string tail = chunk(TYPE_BIN, "");
+  const std::string eight(8, '\xFF');
+  const std::string bitmap = be16(8) + be16(3) + be16(2) + "pixels";
+  const std::string font = be16(0) + be16(1) + '\1' + be(65) + be(66) + be16(5) + be16(2) + "ab" + be16(9) + be16(1) + "cd";
+  const std::string sample = be16(uint16_t(-16)) + be16(22050) + be(2) + "12345678";
+  struct CASE {
+    std::string what;
+    std::string body;
+    bool whole;
+  };
+  std::vector<CASE> cases = {
+      // 44 bytes: the smallest file that crashed every loader.
+      {"stored 8, unpacking to 0", body(2, sized_chunk(TYPE_BIN, 8, 0, eight) + tail), false},
+      // The text of a property 20 bytes longer than its length says.
+      {"a property length that shifts the parse onto such a chunk",
+       body(2, be(DAT_PROPERTY) + be(DAT_NAME) + be(4) + "name" + sized_chunk(TYPE_BIN, 8, 0, eight) + tail), false},
+      {"a bitmap", body(2, chunk(DAT_BITMAP, bitmap) + tail), true},
+      {"a bitmap larger than its chunk", body(1, chunk(DAT_BITMAP, be16(8) + be16(3) + be16(3) + "pixels")), false},
+      {"a bitmap wider than the library's edge", body(1, chunk(DAT_BITMAP, be16(8) + be16(0x8000) + be16(0))), false},
+      {"a bitmap of no depth the library has", body(1, chunk(DAT_BITMAP, be16(7) + be16(1) + be16(1) + "p")), false},
+      {"a font", body(2, chunk(DAT_FONT, font) + tail), true},
+      {"a font without ranges", body(1, chunk(DAT_FONT, be16(0) + be16(0))), false},
+      {"a font range that ends before it begins",
+       body(1, chunk(DAT_FONT, be16(0) + be16(1) + '\1' + be(66) + be(65) + be16(1) + be16(1) + "a")), false},
+      {"a font range of more glyphs than stored", body(1, chunk(DAT_FONT, be16(0) + be16(1) + '\1' + be(0) + be(1 << 30))),
+       false},
+      {"a font glyph larger than its chunk",
+       body(1, chunk(DAT_FONT, be16(0) + be16(1) + '\1' + be(65) + be(65) + be16(8) + be16(3) + "ab")), false},
+      {"a colour font", body(1, chunk(DAT_FONT, be16(0) + be16(1) + '\0' + be(65) + be(65) + be16(1) + be16(1) + "a")),
+       false},
+      {"an old fixed-size font", body(1, chunk(DAT_FONT, be16(8) + std::string(8 * 224, 'f'))), false},
+      {"a sample", body(2, chunk(DAT_SAMPLE, sample) + tail), true},
+      {"a sample longer than its chunk", body(1, chunk(DAT_SAMPLE, be16(8) + be16(22050) + be(9) + "12345678")), false},
+      {"a sample of a negative length", body(1, chunk(DAT_SAMPLE, be16(8) + be16(22050) + be(uint32_t(-1)))), false},
+      {"a sample of 12 bits", body(1, chunk(DAT_SAMPLE, be16(12) + be16(22050) + be(1) + "12")), false},
+      {"a MIDI tune", body(1, chunk(DAT_MIDI, std::string(200, '\0'))), false},
+      {"an RLE sprite", body(1, chunk(DAT_RLE_SPRITE, be16(8) + be16(1) + be16(1) + be(1) + "p")), false},
+      {"a compiled sprite", body(1, chunk(DAT_C_SPRITE, bitmap)), false},
+      {"a palette, kept raw", body(1, chunk(DAT_PALETTE, std::string(256 * 3, '\0'))), true},
+  };
+  for (int32_t unpacked : {0, -1, 1, 7, 9, 65535, 0x7FFFFFFF, INT32_MIN})
+    cases.push_back({"stored 8, unpacking to " + std::to_string(unpacked),
+                     body(2, sized_chunk(TYPE_BIN, 8, unpacked, eight) + tail), false});
+  for (const CASE& c : cases) {
+    SCOPED_TRACE(c.what);
+    write_file("crafted.dat", unpacked_file(c.body));
+    EXPECT_EQ(dfedit_datafile_is_whole("crafted.dat"), c.whole);
+    DATAFILE* dat = dfedit_load_datafile("crafted.dat", 0, nullptr);
+    EXPECT_EQ(dat != nullptr, c.whole);
+    if (dat)
+      unload_datafile(dat);
+  }
+}
+
+// A chunk packed on its own ends where its packed bytes complete the unpacked
+// size, whatever size is stored before them. Random streams of literals and
+// copies, cut at every kind of item, must be followed exactly where the
+// library goes: a stored size one off is refused, the right one loads with
+// the next object intact.
+TEST_F(DfeditEdit, ReadFollowsAPackedChunkWhereTheLibraryReadsIt)
+{
+  uint32_t seed = 12345;
+  auto next = [&seed](uint32_t below) {
+    seed = seed * 1103515245 + 12345;
+    return (seed >> 8) % below;
+  };
+  const std::string after = chunk(TYPE_BIN, "next");
+  for (int round = 0; round < 200; round++) {
+    SCOPED_TRACE("round " + std::to_string(round));
+    // Items until at least `wanted` bytes come out; the last one may be a
+    // copy that the library stops in the middle of.
+    const size_t wanted = 1 + next(300);
+    std::string packed;
+    size_t produced = 0;
+    while (produced < wanted) {
+      const size_t flag_at = packed.size();
+      packed += '\0';
+      for (int bit = 0; bit < 8 && produced < wanted; bit++) {
+        if (next(2)) {
+          packed[flag_at] = char(packed[flag_at] | 1 << bit);
+          packed += char(next(256));
+          produced++;
+        } else {
+          const uint32_t length = next(16);
+          packed += char(next(256));
+          packed += char(next(16) << 4 | length);
+          produced += length + 3;
+        }
+      }
+    }
+    for (int off : {-1, 1, 0}) {
+      SCOPED_TRACE("stored off by " + std::to_string(off));
+      const std::string file =
+          unpacked_file(body(2, sized_chunk(TYPE_BIN, int32_t(packed.size()) + off, -int32_t(wanted),
+                                            packed + std::string(off > 0 ? 1 : 0, '\xFF')) +
+                                    after));
+      write_file("packed.dat", file);
+      DATAFILE* dat = dfedit_read_datafile("packed.dat");
+      ASSERT_EQ(dat != nullptr, off == 0);
+      if (!dat)
+        continue;
+      ASSERT_EQ(count_entries(dat), 2);
+      EXPECT_EQ(dat[0].size, long(wanted));
+      EXPECT_EQ(bytes_of(&dat[1]), "next");
+      unload_datafile(dat);
+    }
+  }
+  // A stream that ends before the unpacked size is complete.
+  write_file("short.dat", unpacked_file(body(1, sized_chunk(TYPE_BIN, 3, -3, std::string("\xFF") + "ab"))));
+  EXPECT_FALSE(dfedit_datafile_is_whole("short.dat"));
 }
 
 // The library alone reads past the end of a datafile cut short and calls a

@@ -157,6 +157,9 @@ TEST_F(DfeditObjects, BitmapsFontsAndSamplesReadBackAsTheyWere)
     SCOPED_TRACE(pack);
     DATAFILE* original = object_datafile();
     ASSERT_EQ(dfedit_save_datafile(original, "obj", 1, pack, 0, 0, 0, nullptr), -1);
+    // What the writer makes passes the reader's checks, each chunk packed on
+    // its own (pack 1) included.
+    EXPECT_TRUE(dfedit_datafile_is_whole("obj.dat"));
     DATAFILE* back = load_datafile("obj.dat");
     ASSERT_NE(back, nullptr);
     expect_same_objects(original, back);

@@ -3,6 +3,7 @@
 #include <allegro.h>
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <cstring>
 #include <functional>
 #include <string>
@@ -344,6 +345,84 @@ TEST_F(LevelMalformed, FileCutShortAnywhereIsRefused)
   EXPECT_TRUE(level.is_loaded());
   EXPECT_STREQ(level.get_map_name(), "good.vrm");
   EXPECT_EQ(spawns_of(level).size(), 2u);
+}
+
+// The bytes of a level file after its packing, as the datafile library reads
+// them, and back into a file packed as a whole, as levels are saved.
+std::string unpacked_level(const char* path)
+{
+  std::string out;
+  PACKFILE* f = pack_fopen(path, F_READ_PACKED);
+  if (!f)
+    return out;
+  for (int c; (c = pack_getc(f)) != EOF;) out += char(c);
+  pack_fclose(f);
+  return out;
+}
+
+bool write_packed_level(const char* path, const std::string& bytes)
+{
+  PACKFILE* f = pack_fopen(path, F_WRITE_PACKED);
+  if (!f)
+    return false;
+  const bool ok = pack_fwrite(bytes.data(), long(bytes.size()), f) == long(bytes.size());
+  return pack_fclose(f) == 0 && ok;
+}
+
+// The datafile library's big-endian number at an offset (0 past the end).
+uint32_t be32_of(const std::string& bytes, size_t at)
+{
+  if (at + 4 > bytes.size())
+    return 0;
+  return uint32_t(uint8_t(bytes[at])) << 24 | uint32_t(uint8_t(bytes[at + 1])) << 16 |
+         uint32_t(uint8_t(bytes[at + 2])) << 8 | uint8_t(bytes[at + 3]);
+}
+
+// Where the unpacked size of each top-level object sits in the bytes.
+std::vector<size_t> unpacked_size_offsets(const std::string& bytes)
+{
+  auto be = [&bytes](size_t at) { return be32_of(bytes, at); };
+  std::vector<size_t> out;
+  size_t at = 8;
+  for (uint32_t c = 0; c < be(4) && at + 12 <= bytes.size();) {
+    if (be(at) == uint32_t(DAT_PROPERTY)) {
+      at += 12 + be(at + 8);
+      continue;
+    }
+    out.push_back(at + 8);
+    at += 12 + be(at + 4);
+    c++;
+  }
+  return out;
+}
+
+// A chunk whose unpacked size differs from the bytes stored made the library
+// read its data as the next object's type and call a loader that isn't there:
+// the dedicated server, a joining client and the editor crashed on the file.
+TEST_F(LevelMalformed, FileWhoseChunkSizesDisagreeIsRefused)
+{
+  const std::string good = unpacked_level("good.vrm");
+  const std::vector<size_t> offsets = unpacked_size_offsets(good);
+  ASSERT_EQ(offsets.size(), 5u);  // the level's four objects and the info object
+  LEVEL level;
+  for (size_t at : offsets) {
+    const int32_t stored = int32_t(be32_of(good, at - 4));
+    for (int32_t unpacked : {0, -1, 1, 65535, 0x7FFFFFFF, INT32_MIN, stored - 1, stored + 1}) {
+      if (unpacked == stored)
+        continue;
+      SCOPED_TRACE("object at " + std::to_string(at) + ", " + std::to_string(stored) + " bytes unpacking to " +
+                   std::to_string(unpacked));
+      std::string bad = good;
+      for (int i = 0; i < 4; i++) bad[at + i] = char(uint32_t(unpacked) >> (24 - 8 * i));
+      ASSERT_TRUE(write_packed_level("bad.vrm", bad));
+      log.mark();
+      EXPECT_FALSE(level.load_level("bad.vrm"));
+      EXPECT_TRUE(log.has("LEVEL:load_level: unable to open"));
+      EXPECT_EQ(dfedit_load_datafile("bad.vrm", 0, nullptr), nullptr);
+    }
+  }
+  ASSERT_TRUE(write_packed_level("same.vrm", good));
+  EXPECT_TRUE(level.load_level("same.vrm"));
 }
 
 TEST_F(LevelTest, NamesFromPeersStayInTheMapsFolder)
