@@ -4,14 +4,9 @@
 // loads runs a few ticks, and its spawn list may name only live objects.
 #include <allegro.h>
 
-#include <cstdio>
-#include <cstdlib>
-
 #include "fuzz_world.h"
 #include "game/level.h"
 #include "level_framing.h"
-#include "object/game_object.h"
-#include "object/obj_handler.h"
 
 namespace {
 LEVEL* level = nullptr;
@@ -31,12 +26,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     for (int tick = 0; tick < 3; tick++) level->update();
   }
   unload_datafile(dat);
-  for (LIST_NODE<GAME_OBJECT>* n = level->get_spawn_points()->first(); n; n = n->next) {
-    GAME_OBJECT* spawn = n->get_data();
-    if (spawn->get_id() < 0 || level->get_obj_handler()->get_object_by_id(spawn->get_id()) != spawn) {
-      std::fprintf(stderr, "fuzz_level: the spawn list names an object the handler doesn't hold\n");
-      std::abort();
-    }
-  }
+  fuzz_check_spawn_points(*level);
   return 0;
 }

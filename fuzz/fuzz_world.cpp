@@ -94,6 +94,15 @@ void fuzz_start_object_system()
     give_up("unable to make the level");
 }
 
+void fuzz_check_spawn_points(LEVEL& level)
+{
+  for (LIST_NODE<GAME_OBJECT>* n = level.get_spawn_points()->first(); n; n = n->next) {
+    GAME_OBJECT* spawn = n->get_data();
+    if (spawn->get_id() < 0 || level.get_obj_handler()->get_object_by_id(spawn->get_id()) != spawn)
+      give_up("the spawn list names an object the handler doesn't hold");
+  }
+}
+
 FUZZ_OBJECTS::FUZZ_OBJECTS() : server_handler(make_handler(true)), client_handler(make_handler(false)) {}
 
 FUZZ_OBJECTS::~FUZZ_OBJECTS()

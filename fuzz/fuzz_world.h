@@ -2,6 +2,7 @@
 #include <cstdint>
 
 class GAME_OBJECT;
+class LEVEL;
 class OBJ_HANDLER;
 
 // What the readers under fuzzing run on, started once per process from
@@ -10,6 +11,10 @@ class OBJ_HANDLER;
 // fuzz_seeds). Aborts when that can't be had: a target without its classes
 // would fuzz nothing.
 void fuzz_start_object_system();
+
+// A level's spawn list, loaded or not, may name only live objects of its
+// handler; aborts otherwise.
+void fuzz_check_spawn_points(LEVEL& level);
 
 // One input's objects: a server and a client handler on a level of one open
 // map, holding one object of every registered class (the server's

@@ -4,11 +4,15 @@
 #include <allegro.h>
 
 #include <cstdio>
+#include <cstring>
 #include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <string>
 #include <vector>
 
 #include "base/system.h"
+#include "dfedit/dfedit.h"
 #include "level_framing.h"
 #include "mkdata/mkdata.h"
 #include "object/packet_merger.h"
@@ -80,6 +84,52 @@ bool level_seeds(const std::string& data, const std::string& seeds)
   return true;
 }
 
+std::vector<uint8_t> file_bytes(const std::string& path)
+{
+  std::ifstream in(path, std::ios::binary);
+  return std::vector<uint8_t>(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+// The whole-file target's seeds: the builder's levels as they are (packed as
+// a whole), and saved again unpacked and with each object packed on its own;
+// the same for the editor's datafile with a sample added, for the objects the
+// library loads into structures; and the smallest file whose sizes disagree.
+bool level_file_seeds(const std::string& data, const std::string& seeds)
+{
+  const std::string dir = seeds + "/fuzz_level_file";
+  std::error_code ec;
+  std::filesystem::create_directories(dir, ec);
+  for (const char* source : {"maps/test.vrm", "maps/duel.vrm", "gfx/editor.vrn"}) {
+    const std::string path = data + "/" + source;
+    const std::string base = std::filesystem::path(source).stem().string();
+    const std::vector<uint8_t> built = file_bytes(path);
+    DATAFILE* dat = built.empty() ? nullptr : dfedit_load_datafile(path.c_str(), 0, nullptr);
+    if (!dat) {
+      std::fprintf(stderr, "vrn2-fuzz-seeds: unable to read %s\n", source);
+      return false;
+    }
+    if (base == "editor") {
+      SAMPLE* sample = create_sample(16, 1, 22050, 32);
+      std::memset(sample->data, 0x40, 32 * 2 * 2);
+      dat = dfedit_insert_object(dat, nullptr, "SAMPLE", DAT_SAMPLE, sample, 0);
+    }
+    bool ok = write_seed(dir, base + "-built.vrm", built);
+    for (int pack : {0, 1}) {
+      const std::string name = dir + "/" + base + "-pack" + std::to_string(pack) + ".vrm";
+      ok = ok && dfedit_save_datafile(dat, name.c_str(), 0, pack, 0, 0, 0, nullptr) == -1;
+    }
+    unload_datafile(dat);
+    if (!ok)
+      return false;
+  }
+  // Two objects of 8 and 0 bytes, the first unpacking to 0: its data read as
+  // the second's type.
+  const std::vector<uint8_t> disagree = {'s', 'l', 'h', '.', 'A', 'L', 'L', '.', 0,   0,   0,   2,   'B', 'I', 'N',
+                                         ' ', 0,   0,   0,   8,   0,   0,   0,   0,   255, 255, 255, 255, 255, 255,
+                                         255, 255, 'B', 'I', 'N', ' ', 0,   0,   0,   0,   0,   0,   0,   0};
+  return write_seed(dir, "sizes-disagree", disagree);
+}
+
 }  // namespace
 
 int main(int argc, char** argv)
@@ -96,7 +146,8 @@ int main(int argc, char** argv)
   }
   set_color_depth(32);
   if (!mkdata_build_all(out + "/data")) return 1;
-  if (!message_seeds(out + "/seeds") || !bundle_seeds(out + "/seeds") || !level_seeds(out + "/data", out + "/seeds"))
+  if (!message_seeds(out + "/seeds") || !bundle_seeds(out + "/seeds") || !level_seeds(out + "/data", out + "/seeds") ||
+      !level_file_seeds(out + "/data", out + "/seeds"))
     return 1;
   std::printf("vrn2-fuzz-seeds: made %s\n", out.c_str());
   return 0;
