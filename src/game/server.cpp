@@ -178,6 +178,8 @@ void SERVER::tick()
   if (obj_handler)
     obj_handler->clear_new_objects();
   handle_clients();
+  if (server_tick % 50 == 0)
+    new_rate_period();
   if (obj_handler)
     obj_handler->update();
   handle_connecting();
@@ -289,7 +291,7 @@ void SERVER::disconnect(int32_t slot, const char* reason, bool quiet)
     DISCONNECT_MSG m;
     set_text(m.text, reason);
     send_message(slot, m, true);
-    send_slot_queues(slot);
+    send_slot_queues(slot, false);
   }
   clear_queues(slot);
   if (p.conn)

@@ -191,7 +191,12 @@ class SERVER : public OBJECT_SERVER {
   // The next ready incoming message, at most max bytes; 0 when none.
   int32_t receive_packet(int32_t slot, uint8_t* buffer, int32_t max);
   void send_queued();
-  void send_slot_queues(int32_t slot);
+  // Bundles what the slot's queues hold onto its connection and channel;
+  // unbudgeted, the reason of a refusal or disconnection goes out whatever
+  // the period's sv_maxrate budget left.
+  void send_slot_queues(int32_t slot, bool budgeted);
+  // Every 50 ticks: each slot's budget starts afresh.
+  void new_rate_period();
   void queue_rate_limit(int32_t slot);
   // Disconnects slots a reader flagged and slots whose backlog overflowed.
   void drop_misbehaving_slots();

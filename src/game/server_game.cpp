@@ -180,8 +180,8 @@ void SERVER::handle_client(int32_t slot)
 void SERVER::raise_netspeed(int32_t slot)
 {
   PLAYER_INFO& p = players[slot];
-  const uint32_t max_rate = settings ? settings->max_rate : 0;
-  if (!p.local && max_rate != 0 && p.bytes_sent > 0 && uint32_t(p.bytes_sent) > max_rate && p.netspeed < 4) {
+  const int64_t max_rate = settings ? int64_t(settings->max_rate) : 0;
+  if (!p.local && max_rate != 0 && p.bytes_sent > max_rate && p.netspeed < 4) {
     p.netspeed++;
     if (logging_enabled) {
       system_log_level(LOG_LEVEL_INFO, "server: decreased netspeed of <%s> to <%s>", p.name,
@@ -190,7 +190,6 @@ void SERVER::raise_netspeed(int32_t slot)
       console->printf("server: decreased netspeed of <%s> to <%s>", p.name, netspeed_name(p.netspeed));
     }
   }
-  p.bytes_sent = 0;
 }
 
 void SERVER::handle_controls(int32_t slot, const CONTROLS_MSG& m)

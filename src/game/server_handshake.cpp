@@ -206,7 +206,7 @@ void SERVER::handle_registration(int32_t slot, const REGISTRATION_MSG& m)
     set_text(refused.text, reason);
     send_message(slot, refused, true);
     // Out before the disconnection empties the queues.
-    send_slot_queues(slot);
+    send_slot_queues(slot, false);
     disconnect(slot, reason, false);
     return;
   }

@@ -1,5 +1,3 @@
-#include <algorithm>
-#include <climits>
 #include <cstring>
 
 #include "base/log_limiter.h"
@@ -24,13 +22,6 @@ void advance_position(int32_t* position, int32_t count)
   *position -= count;
   if (*position < 0)
     *position = -1;
-}
-
-int16_t add_period_bytes(int16_t period, int32_t size)
-{
-  // The period count is 16 bits wide: it stops at its top instead of wrapping
-  // round to a count that would lift the rate limit.
-  return int16_t(std::min<int32_t>(INT16_MAX, int32_t(period) + size));
 }
 }  // namespace
 
@@ -118,17 +109,17 @@ void SERVER::send_queued()
 {
   for (int32_t i = 0; i < MAX_PLAYERS; i++) {
     if (players[i].state != 0)
-      send_slot_queues(i);
+      send_slot_queues(i, true);
   }
 }
 
-void SERVER::send_slot_queues(int32_t slot)
+void SERVER::send_slot_queues(int32_t slot, bool budgeted)
 {
   static LOG_LIMITER refused_limit;
   PLAYER_INFO& p = players[slot];
   SLOT_BOOK& b = books[slot];
-  const int32_t max_rate = settings ? int32_t(std::min<uint32_t>(settings->max_rate, INT_MAX)) : 0;
-  const bool limited = !p.local && max_rate != 0;
+  const int64_t max_rate = settings ? int64_t(settings->max_rate) : 0;
+  const bool limited = budgeted && !p.local && max_rate != 0;
 
   if (p.conn) {
     const int32_t carried = p.conn->driver ? p.conn->driver->max_datagram - 4 : 0;
@@ -156,7 +147,7 @@ void SERVER::send_slot_queues(int32_t slot)
         break;
       }
       traffic.sent += size;
-      p.bytes_sent = add_period_bytes(p.bytes_sent, size);
+      p.bytes_sent += size;
       merger.free_merged();
       advance_position(&b.rate_limit_position, taken);
     }
@@ -181,11 +172,19 @@ void SERVER::send_slot_queues(int32_t slot)
         queue_rate_limit(slot);
       } else {
         traffic.sent += size;
-        p.bytes_sent = add_period_bytes(p.bytes_sent, size);
+        p.bytes_sent += size;
       }
       merger.free_merged();
     }
   }
+}
+
+void SERVER::new_rate_period()
+{
+  // Every slot with a connection, those in the handshake too: a newcomer
+  // whose count stayed spent would never get another message.
+  for (PLAYER_INFO& p : players)
+    p.bytes_sent = 0;
 }
 
 void SERVER::queue_rate_limit(int32_t slot)

@@ -22,8 +22,9 @@ struct PLAYER_INFO {
   uint8_t local = 0;
   // 1 (fastest) to 4.
   int8_t netspeed = 1;
-  // Bytes sent to the slot in the current period of 50 ticks (server).
-  int16_t bytes_sent = 0;
+  // Bytes sent to the slot in the current period of 50 ticks (server); as
+  // wide as any sv_maxrate it is held against.
+  int64_t bytes_sent = 0;
   // Server tick at which the last message was queued for the slot.
   int32_t last_queued_tick = 0;
   int16_t slot = 0;  // 0..15

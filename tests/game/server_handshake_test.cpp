@@ -3,6 +3,7 @@
 #include <memory>
 #include <string>
 
+#include "game/traffic.h"
 #include "handshake_fixture.h"
 #include "netlink/link.h"
 
@@ -191,6 +192,26 @@ TEST_F(ServerHandshake, BacklogOfAClientThatStopsAcknowledgingEndsIt)
   server->tick();
   EXPECT_EQ(state(), 0);
   EXPECT_TRUE(log.has("disconnected - reason: 'overflow'"));
+}
+
+// A server at LAN speed passes 2^31 bytes within the hour; its rates stay
+// right beyond that.
+TEST(Traffic, TotalsPastTwoGigabytesKeepTheirRates)
+{
+  TRAFFIC traffic;
+  const int64_t gigabyte = int64_t(1) << 30;
+  for (int i = 0; i < 3; i++) {
+    traffic.sent += gigabyte;
+    traffic.received += gigabyte;
+    traffic.sample();
+  }
+  traffic.sent += 1000;
+  traffic.received += 2000;
+  traffic.sample();
+  EXPECT_EQ(traffic.sent, 3 * gigabyte + 1000);
+  EXPECT_EQ(traffic.received, 3 * gigabyte + 2000);
+  EXPECT_EQ(traffic.out_rate, 1000);
+  EXPECT_EQ(traffic.in_rate, 2000);
 }
 
 }  // namespace
