@@ -3,7 +3,9 @@
 // test level, twenty ships and their shots in view, and the HUD (messages,
 // minimap, bottom bar, pointer, ship boxes). Software GL
 // (LIBGL_ALWAYS_SOFTWARE=1 under Xvfb) is the case to beat 60 frames a second
-// on: 16 ms a frame.
+// on: 16 ms a frame. The same frame with no messages and with the message area
+// full (eight lines across the screen) shows what the messages cost; the full
+// one should stay within 1.3 times the one without.
 #include <allegro.h>
 #include <benchmark/benchmark.h>
 #include <GL/gl.h>
@@ -14,6 +16,7 @@
 #include "base/gfx_control.h"
 #include "base/sound_control.h"
 #include "base/system.h"
+#include "base/tfont.h"
 #include "bench_start.h"
 #include "game/hud_data.h"
 #include "game/level.h"
@@ -49,6 +52,22 @@ void start_window()
   HUD_DATA::load((std::string(data_dir) + "/gfx/hud_data.vrn").c_str());
 }
 
+enum MESSAGES { NO_MESSAGES, GREETINGS, FULL_LINES };
+
+// A line of chat as wide as the screen from the message area's left edge.
+std::string full_line(int32_t number)
+{
+  const std::string words = "<wing" + std::to_string(number) + ">: cover me, two of them behind the wall block, ";
+  std::string line;
+  for (size_t i = 0;; ++i) {
+    line += words[i % words.size()];
+    if (5 + default_font->get_length(line.c_str()) > screen_width) {
+      line.pop_back();
+      return line;
+    }
+  }
+}
+
 // A client's picture of a fight on the test level: the local player's ship
 // below a wall block, nineteen others around it, some of them hit, and a
 // shot beside each.
@@ -58,7 +77,7 @@ struct FIGHT {
   PLAYER_INFO them;
   VIEWPORT view;
 
-  bool build()
+  bool build(MESSAGES messages)
   {
     if (!level.load_level("test.vrm"))
       return false;
@@ -90,9 +109,13 @@ struct FIGHT {
     view.set_rect(0, 0, screen_width, screen_height);
     view.set_world(level.get_tile_engine(), handler);
     view.set_follow(own);
-    for (const char* line : {"<pilot> has entered the game.", "<wing> has entered the game.",
-                             "<pilot> killed <wing> with a laser", "<wing>: nice shot"})
-      view.add_message(line);
+    if (messages == GREETINGS)
+      for (const char* line : {"<pilot> has entered the game.", "<wing> has entered the game.",
+                               "<pilot> killed <wing> with a laser", "<wing>: nice shot"})
+        view.add_message(line);
+    if (messages == FULL_LINES)
+      for (int32_t i = 0; i < 8; ++i)
+        view.add_message(full_line(i).c_str());
     // Let the messages ease in and the pointer find its target.
     for (int32_t i = 0; i < 60; ++i) {
       handler->update();
@@ -102,11 +125,11 @@ struct FIGHT {
   }
 };
 
-void BM_game_frame(benchmark::State& state)
+void BM_game_frame(benchmark::State& state, MESSAGES messages)
 {
   start_window();
   FIGHT* fight = new FIGHT;
-  if (!fight->build()) {
+  if (!fight->build(messages)) {
     state.SkipWithError("the test level or its objects could not be made");
     delete fight;
     return;
@@ -120,6 +143,13 @@ void BM_game_frame(benchmark::State& state)
   state.counters["fps"] = benchmark::Counter(double(state.iterations()), benchmark::Counter::kIsRate);
   delete fight;
 }
-BENCHMARK(BM_game_frame)->Unit(benchmark::kMillisecond)->MinTime(3.0)->UseRealTime();
+// The two frames compared run five times each and report their medians,
+// which a passing burst of load on the machine moves less than a mean.
+BENCHMARK_CAPTURE(BM_game_frame, greetings, GREETINGS)
+    ->Unit(benchmark::kMillisecond)->MinTime(3.0)->UseRealTime();
+BENCHMARK_CAPTURE(BM_game_frame, no_messages, NO_MESSAGES)
+    ->Unit(benchmark::kMillisecond)->MinTime(1.0)->Repetitions(5)->ReportAggregatesOnly(true)->UseRealTime();
+BENCHMARK_CAPTURE(BM_game_frame, eight_full_lines, FULL_LINES)
+    ->Unit(benchmark::kMillisecond)->MinTime(1.0)->Repetitions(5)->ReportAggregatesOnly(true)->UseRealTime();
 
 }  // namespace

@@ -1,5 +1,7 @@
 #include "game/hud_message.h"
 
+#include <allegro.h>
+
 #include <cstring>
 
 #include "base/gfx_control.h"
@@ -67,29 +69,71 @@ std::string HUD_MESSAGE::get_text(int32_t index) const
   return text;
 }
 
+namespace {
+
+// The backing under a glyph: it shows as the glyph does, at most half
+// opaque.
+float backing_alpha(const HUD_GLYPH& g)
+{
+  const float back = g.a - 0.2f;
+  return back > 0.5f ? 0.5f : back;
+}
+
+bool same_colour(const HUD_GLYPH& a, const HUD_GLYPH& b)
+{
+  return a.r == b.r && a.g == b.g && a.b == b.b && a.a == b.a;
+}
+
+}  // namespace
+
 void HUD_MESSAGE::draw()
 {
   // The dedicated server has no GL context; a recorder stands in for one.
   if ((quick_start && !gfx_recorder()) || !gfx_control || !default_font)
     return;
+  // On software GL each call and each change of colour or texture costs as
+  // much as many glyphs: drawn glyph by glyph, a full message area took
+  // several times the rest of the frame. A line goes out as one backing per
+  // run of equal alpha and one text per run of one colour instead.
+  FONT* font = default_font->get_font();
+  // The font's texture holds its first range only.
+  const int32_t first = font ? get_font_range_begin(font, 0) : 0;
+  const int32_t last = font ? get_font_range_end(font, 0) : -1;
+  const auto in_font = [first, last](char c) { return uint8_t(c) >= first && uint8_t(c) <= last; };
   const int32_t fh = default_font->get_height();
   int32_t ly = y;
   for (const HUD_MESSAGE_LINE& line : lines) {
-    int32_t gx = x;
-    for (const HUD_GLYPH& g : line.glyphs) {
-      const char one[2] = {g.c, 0};
-      const int32_t gw = default_font->get_length(one);
-      float back = g.a - 0.2f;
-      if (back > 0.5f)
-        back = 0.5f;
+    const std::vector<HUD_GLYPH>& glyphs = line.glyphs;
+    const size_t n = glyphs.size();
+    advance.resize(n + 1);
+    advance[0] = x;
+    for (size_t i = 0; i < n; ++i) {
+      const char one[2] = {glyphs[i].c, 0};
+      advance[i + 1] = advance[i] + default_font->get_length(one);
+    }
+    for (size_t i = 0, end; i < n; i = end) {
+      const float back = backing_alpha(glyphs[i]);
+      for (end = i + 1; end < n && backing_alpha(glyphs[end]) == back;)
+        ++end;
       // A backing of no alpha shows nothing: not worth a draw call.
       if (back > 0) {
         gfx_control->set_color(0, 0, 0.4f, back);
-        gfx_control->rectfill(gx, ly, gx + gw, ly + fh);
+        gfx_control->rectfill(advance[i], ly, advance[end], ly + fh);
       }
-      gfx_control->set_color(g.r, g.g, g.b, g.a);
-      default_font->textout(one, gx, ly);
-      gx += gw;
+    }
+    // A character the font lacks is measured as its stand-in glyph but
+    // drawn as nothing, without moving on: it ends a run, so that the glyphs
+    // after it keep their places over the backing.
+    for (size_t i = 0, end; i < n; i = end) {
+      run.clear();
+      for (end = i; end < n && in_font(glyphs[end].c) && same_colour(glyphs[end], glyphs[i]); ++end)
+        run += glyphs[end].c;
+      if (run.empty()) {
+        end = i + 1;
+        continue;
+      }
+      gfx_control->set_color(glyphs[i].r, glyphs[i].g, glyphs[i].b, glyphs[i].a);
+      default_font->textout(run.c_str(), advance[i], ly);
     }
     ly += fh;
   }

@@ -55,4 +55,8 @@ class HUD_MESSAGE {
  private:
   std::deque<HUD_MESSAGE_LINE> lines;
   int32_t x, y, w, h;
+  // Kept between frames so drawing allocates nothing once they are grown: a
+  // line's glyph edges and the text of one run.
+  std::vector<int32_t> advance;
+  std::string run;
 };

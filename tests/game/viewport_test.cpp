@@ -135,9 +135,9 @@ TEST_F(Viewport, DrawsTheHudOverTheGame)
   std::vector<std::string> hud;
   for (const GFX_RECORD& r : records)
     if ((r.op == GFX_OP_QUAD && (r.name == "MINIMAP" || r.name.find("_BOT") != std::string::npos)) ||
-        (r.op == GFX_OP_TEXT && r.name == "h"))
+        (r.op == GFX_OP_TEXT && r.name == "hello"))
       hud.push_back(r.name + " " + std::to_string(r.x) + "," + std::to_string(r.y));
-  const std::vector<std::string> expected = {"h 5,5",       "MINIMAP 640,0", "1_BOT 0,560",
+  const std::vector<std::string> expected = {"hello 5,5",   "MINIMAP 640,0", "1_BOT 0,560",
                                              "2_BOT 200,560", "3_BOT 400,560", "4_BOT 600,560"};
   EXPECT_EQ(hud, expected);
 }
