@@ -25,11 +25,15 @@ bool channel_accepts(LINK_CHANNEL* channel, bool target_set, LINK_CONN* conn, co
   }
   if (link_channel_driver_id(channel) == LINK_DRIVER_LOCAL_HOST)
     return true;
-  const char* peer = conn ? link_get_peer(conn) : nullptr;
-  if (!peer)
+  return conn && same_host(link_get_peer(conn), sender);
+}
+
+bool same_host(const char* a, const char* b)
+{
+  if (!a || !b)
     return false;
-  size_t n = host_length(peer);
-  return n == host_length(sender) && std::strncmp(peer, sender, n) == 0;
+  size_t n = host_length(a);
+  return n == host_length(b) && std::strncmp(a, b, n) == 0;
 }
 
 void count_down_delays(LIST<PACKET_RECORD>& queue)

@@ -47,8 +47,9 @@ class SERVER : public OBJECT_SERVER {
   };
   enum { RUN_STOPPED = 1, RUN_RUNNING = 2 };
 
-  // Silence limits and intervals, in server ticks.
-  static constexpr int32_t HANDSHAKE_SILENCE = 1000;
+  // Limits and intervals, in server ticks. A newcomer must reach the game
+  // within the deadline of its connection, whatever it sends meanwhile.
+  static constexpr int32_t HANDSHAKE_DEADLINE = 1000;
   static constexpr int32_t GAME_SILENCE = 800;
   static constexpr int32_t PING_INTERVAL = 250;
   static constexpr int32_t KEEPALIVE_AFTER = 15;
@@ -59,6 +60,8 @@ class SERVER : public OBJECT_SERVER {
   static constexpr int32_t DATAGRAM_READS_PER_TICK = 32;
   static constexpr int32_t INCOMING_LIMIT = 64;
   static constexpr int32_t MESSAGES_PER_TICK = 6;
+  // Slots in the handshake at once from one remote host; more are refused.
+  static constexpr int32_t HANDSHAKES_PER_HOST = 4;
   // A reliable backlog beyond this is a client that stopped acknowledging.
   static constexpr int32_t RELIABLE_BACKLOG_LIMIT = 4096;
   static constexpr int32_t BUNDLE_SIZE = 256;
@@ -167,6 +170,7 @@ class SERVER : public OBJECT_SERVER {
     uint16_t sent_ping = 0;
     int32_t sent_ship_id = -1;
     // Handshake progress.
+    int32_t connect_tick = 0;
     bool registered = false;
     int32_t file_index = -1;  // the index of the last MSG_FILECHECK sent
     bool level_name_sent = false;
@@ -209,6 +213,8 @@ class SERVER : public OBJECT_SERVER {
   void handle_registration(int32_t slot, const REGISTRATION_MSG& m);
   // An answer to the file check last sent, in the state that waits for it.
   bool file_answer_expected(int32_t slot, uint16_t index) const;
+  // Slots in the handshake whose connection comes from the host of peer.
+  int32_t handshakes_from(const char* peer) const;
   void handle_file_answer(int32_t slot, uint8_t type, uint16_t index, uint32_t crc);
   void send_filecheck(int32_t slot, int32_t index);
   void send_level_name(int32_t slot);

@@ -53,7 +53,7 @@ void SERVER::handle_handshake(int32_t slot)
   PLAYER_INFO& p = players[slot];
   if (p.state == 1 && server_tick - p.last_queued_tick > CHANNEL_AGAIN_AFTER)
     send_message(slot, CHANNEL_AGAIN_MSG(), true);
-  if (server_tick - p.last_receive_tick > HANDSHAKE_SILENCE) {
+  if (server_tick - books[slot].connect_tick >= HANDSHAKE_DEADLINE) {
     disconnect(slot, "connect timeout", false);
     return;
   }
@@ -172,7 +172,15 @@ bool SERVER::handshake_message(int32_t slot, const uint8_t* data, int32_t size)
       disconnect(slot, m.text, true);
       return false;
     }
+    case MSG_CLIENT_EVENTS:
+    case MSG_CONTROLS:
+    case MSG_PING_REPLY:
+    case MSG_SAY:
+    case MSG_VIEW:
+      // A client's game messages; a player may chat while it loads.
+      break;
     default:
+      in_order = false;  // no client sends it
       break;
   }
   if (!decoded)
@@ -184,6 +192,16 @@ bool SERVER::handshake_message(int32_t slot, const uint8_t* data, int32_t size)
     return false;
   }
   return p.state >= 1 && p.state <= 5;
+}
+
+int32_t SERVER::handshakes_from(const char* peer) const
+{
+  int32_t count = 0;
+  for (const PLAYER_INFO& p : players) {
+    if (p.state >= 1 && p.state <= 5 && same_host(link_get_peer(p.conn), peer))
+      count++;
+  }
+  return count;
 }
 
 bool SERVER::file_answer_expected(int32_t slot, uint16_t index) const
@@ -297,6 +315,15 @@ void SERVER::accept(LINK_CONN* conn)
     packet_queue_clear(queue);
     link_close_conn(conn);
   };
+  // A remote host gets only a few slots into the handshake at once, so one
+  // machine can't hold every slot while its newcomers dawdle.
+  if (link_conn_driver_id(conn) != LINK_DRIVER_LOCAL_HOST && handshakes_from(peer) >= HANDSHAKES_PER_HOST) {
+    static LOG_LIMITER host_limit;
+    host_limit.log(LOG_LEVEL_INFO, "server: refused connection from %s ( %d connecting from its host )", peer,
+                   int(HANDSHAKES_PER_HOST));
+    refuse("server full");
+    return;
+  }
   if (slot < 0 || (info && info->players >= info->max_players)) {
     system_log_level(LOG_LEVEL_INFO, "server: refused connection ( server full )");
     if (console)
@@ -321,6 +348,7 @@ void SERVER::accept(LINK_CONN* conn)
   p.ship_id = -1;
   p.netspeed = 4;
   p.local = link_conn_driver_id(conn) == LINK_DRIVER_LOCAL_HOST ? 1 : 0;
+  books[slot].connect_tick = server_tick;
   if (info)
     info->players++;
 

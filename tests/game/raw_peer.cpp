@@ -1,9 +1,30 @@
 #include "raw_peer.h"
 
+#include <arpa/inet.h>
+
 #include <cstring>
 
 #include "netlink/link.h"
 #include "object/packet_merger.h"
+#include "platform/net_socket.h"
+
+namespace {
+// "host:port" with a port that is free on the host just now; the Internet
+// driver reads port 0 as its default port, so the system is asked for one.
+// Empty without a host, or when none is found.
+std::string free_binding(const std::string& host)
+{
+  in_addr ip;
+  if (host.empty() || inet_pton(AF_INET, host.c_str(), &ip) != 1)
+    return "";
+  int fd = net_udp_socket();
+  NET_ADDRESS a = {ntohl(ip.s_addr), 0};
+  const bool bound = fd >= 0 && net_bind(fd, a) == 0 && net_local_address(fd, &a) == 0;
+  if (fd >= 0)
+    net_close(fd);
+  return bound ? host + ":" + std::to_string(a.port) : "";
+}
+}  // namespace
 
 BYTES bundle_of(const BYTES& message)
 {
@@ -55,9 +76,11 @@ RAW_PEER::~RAW_PEER()
     link_close_conn(listener);
 }
 
-bool RAW_PEER::start_connect(int driver, const char* target)
+bool RAW_PEER::start_connect(int driver, const char* target, const char* from)
 {
-  conn = link_open_conn(driver, nullptr);
+  host = from ? from : "";
+  const std::string binding = free_binding(host);
+  conn = link_open_conn(driver, binding.empty() ? nullptr : binding.c_str());
   return conn && link_connect(conn, target) == 0;
 }
 
@@ -79,7 +102,8 @@ bool RAW_PEER::accept()
 
 bool RAW_PEER::open_channel()
 {
-  channel = conn ? link_open_channel(link_conn_driver_id(conn), nullptr) : nullptr;
+  const std::string binding = free_binding(host);
+  channel = conn ? link_open_channel(link_conn_driver_id(conn), binding.empty() ? nullptr : binding.c_str()) : nullptr;
   return channel != nullptr;
 }
 

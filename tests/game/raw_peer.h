@@ -46,8 +46,10 @@ class RAW_PEER {
   RAW_PEER(const RAW_PEER&) = delete;
   RAW_PEER& operator=(const RAW_PEER&) = delete;
 
-  // Client side: a connection on the driver, connecting to target.
-  bool start_connect(int driver, const char* target);
+  // Client side: a connection on the driver, connecting to target; with a
+  // host (a dotted quad of the Internet driver, "127.0.0.2"), it and the
+  // peer's channel speak from there.
+  bool start_connect(int driver, const char* target, const char* host = nullptr);
   // True once the connection is up.
   bool connected();
   // Server side: listens on the driver at the address.
@@ -82,4 +84,5 @@ class RAW_PEER {
   LINK_CONN* conn = nullptr;
   LINK_CONN* listener = nullptr;
   LINK_CHANNEL* channel = nullptr;
+  std::string host;
 };

@@ -85,7 +85,11 @@ INSTANTIATE_TEST_SUITE_P(
         OUT_OF_ORDER_ROW{"FileAckAfterTheLevelName", LEVEL_NAMED, encoded(FILEACK_MSG{0, 0}), true, 0,
                          "protocol error"},
         OUT_OF_ORDER_ROW{"QuitIsQuiet", CHANNELS, encoded(QUIT_MSG{"bye"}), true, 0, ""},
-        OUT_OF_ORDER_ROW{"UnknownTypeIsIgnored", CHANNELS, BYTES{200, 0, 0}, true, 2, ""}),
+        OUT_OF_ORDER_ROW{"UnknownTypeIsAProtocolError", CHANNELS, BYTES{200, 0, 0}, true, 0, "protocol error"},
+        OUT_OF_ORDER_ROW{"ServersMessageIsAProtocolError", ACCEPTED, encoded(GRANTED_MSG()), true, 0,
+                         "protocol error"},
+        OUT_OF_ORDER_ROW{"ChatWhileLoadingIsIgnored", CHANNELS, encoded(SAY_MSG{SAY_EVERYBODY, "hello"}), true, 2,
+                         ""}),
     [](const testing::TestParamInfo<OUT_OF_ORDER_ROW>& info) { return info.param.name; });
 
 struct PASSWORD_ROW {
@@ -164,11 +168,42 @@ TEST_F(ServerHandshake, SilentNewcomerTimesOut)
 {
   start_server();
   reach(ACCEPTED);
-  for (int i = 0; i < SERVER::HANDSHAKE_SILENCE + 5; i++)
+  for (int i = 0; i < SERVER::HANDSHAKE_DEADLINE + 5; i++)
     server->tick();
   EXPECT_EQ(state(), 0);
   EXPECT_TRUE(log.has("<0> disconnected - reason: 'connect timeout'"));
 }
+
+struct DAWDLER_ROW {
+  const char* name;
+  STAGE stage;
+  BYTES message;  // sent again every five seconds
+};
+
+class ServerHandshakeDeadline : public SERVER_HANDSHAKE_TEST, public testing::WithParamInterface<DAWDLER_ROW> {};
+
+TEST_P(ServerHandshakeDeadline, NewcomerThatKeepsTalkingIsDroppedAtTheDeadline)
+{
+  start_server();
+  const int32_t before = server->get_tick();
+  reach(GetParam().stage);
+  while (state() != 0 && server->get_tick() - before < SERVER::HANDSHAKE_DEADLINE + 100) {
+    if (server->get_tick() % 250 == 0) {
+      ASSERT_TRUE(peer->send(GetParam().message, true));
+    }
+    tick();
+  }
+  // The connection came within the first ticks.
+  EXPECT_EQ(state(), 0);
+  EXPECT_GT(server->get_tick() - before, SERVER::HANDSHAKE_DEADLINE);
+  EXPECT_LE(server->get_tick() - before, SERVER::HANDSHAKE_DEADLINE + 10);
+  EXPECT_EQ(peer->received.reason(), "connect timeout");
+}
+
+INSTANTIATE_TEST_SUITE_P(Table, ServerHandshakeDeadline,
+                         testing::Values(DAWDLER_ROW{"NamingItsChannel", GRANTED, encoded(CLIENT_CHANNEL_MSG{"1"})},
+                                         DAWDLER_ROW{"EchoingTheClock", SYNCING, encoded(SYNC_ECHO_MSG{0})}),
+                         [](const testing::TestParamInfo<DAWDLER_ROW>& info) { return info.param.name; });
 
 TEST_F(ServerHandshake, FullServerRefusesWithReason)
 {

@@ -1,7 +1,10 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <functional>
+#include <memory>
 #include <string>
+#include <vector>
 
 #include "handshake_fixture.h"
 
@@ -11,6 +14,12 @@ namespace {
 // client reaches on loopback.
 class SERVER_NET_TEST : public SERVER_HANDSHAKE_TEST {
  protected:
+  void TearDown() override
+  {
+    crowd.clear();
+    SERVER_HANDSHAKE_TEST::TearDown();
+  }
+
   void start_network_server(const char* password = "")
   {
     const int port = pick_port_pair();
@@ -20,6 +29,38 @@ class SERVER_NET_TEST : public SERVER_HANDSHAKE_TEST {
     connect_driver = LINK_DRIVER_WINSOCK_WIN;
     connect_target = "127.0.0.1:" + std::to_string(port);
   }
+
+  // A peer of the crowd connecting from host (127.0.0.x), which every crowd
+  // step lets read; null when its connection can't start.
+  RAW_PEER* newcomer(const char* host)
+  {
+    crowd.push_back(std::make_unique<RAW_PEER>());
+    return crowd.back()->start_connect(connect_driver, connect_target.c_str(), host) ? crowd.back().get() : nullptr;
+  }
+  // Given a slot: the server asked it to register.
+  static bool admitted(const RAW_PEER& p) { return p.received.last(MSG_REGISTRATION_REQUEST) != nullptr; }
+  // One server tick; then the crowd and the fixture's peer read.
+  void crowd_tick()
+  {
+    server->tick();
+    for (auto& p : crowd)
+      p->pump(true);
+    if (peer)
+      peer->pump(true);
+  }
+  bool crowd_run(const std::function<bool()>& done, int ticks = 300)
+  {
+    return run_until(done, [&] { crowd_tick(); }, ticks);
+  }
+  int held_slots() const
+  {
+    int held = 0;
+    for (int32_t i = 0; i < MAX_PLAYERS; i++)
+      held += server->get_player_table()[i].state != 0 ? 1 : 0;
+    return held;
+  }
+
+  std::vector<std::unique_ptr<RAW_PEER>> crowd;
 };
 
 // Over the network, where a reliable message may be far larger than any game
@@ -125,6 +166,72 @@ TEST_F(SERVER_NET_TEST, TimeoutReasonGoesOutWithTheBudgetSpent)
   const int32_t joined = server->get_tick();
   EXPECT_TRUE(run([&] { return peer->received.reason() == "connect timeout"; }, 1100));
   EXPECT_LE(server->get_tick() - joined, 1050);
+}
+
+// Newcomers that never finish the handshake, however often they speak, hold
+// no slot past the deadline; the way is then free for a player.
+TEST_F(SERVER_NET_TEST, NewcomersThatNeverFinishHoldNoSlotPastTheDeadline)
+{
+  start_network_server();
+  // Four from each of two hosts: every slot the server gives.
+  int32_t first_admitted = -1;
+  for (const char* host : {"127.0.0.1", "127.0.0.2"}) {
+    for (int i = 0; i < SERVER::HANDSHAKES_PER_HOST; i++) {
+      RAW_PEER* p = newcomer(host);
+      ASSERT_NE(p, nullptr);
+      ASSERT_TRUE(crowd_run([&] { return p->connected() && admitted(*p); }));
+      if (first_admitted < 0)
+        first_admitted = server->get_tick();
+      REGISTRATION_MSG registration = {};
+      set_text(registration.name, "dawdler");
+      registration.netspeed = 1;
+      ASSERT_TRUE(p->send_message(registration));
+    }
+  }
+  const int32_t last_admitted = server->get_tick();
+  ASSERT_EQ(held_slots(), int(info.max_players));
+  // A message from each every five seconds.
+  auto speak = [&] {
+    if (server->get_tick() % 250 == 0) {
+      for (auto& p : crowd)
+        ASSERT_TRUE(p->send_message(CLIENT_CHANNEL_MSG{"1"}));
+    }
+    crowd_tick();
+  };
+  while (server->get_tick() < first_admitted + SERVER::HANDSHAKE_DEADLINE - 10)
+    speak();
+  EXPECT_EQ(held_slots(), int(info.max_players));
+  while (server->get_tick() < last_admitted + SERVER::HANDSHAKE_DEADLINE)
+    speak();
+  EXPECT_EQ(held_slots(), 0);
+  EXPECT_TRUE(crowd_run([&] {
+    return std::all_of(crowd.begin(), crowd.end(), [](auto& p) { return p->received.reason() == "connect timeout"; });
+  }, 20));
+  reach(PLAYING);
+}
+
+TEST_F(SERVER_NET_TEST, FifthNewcomerFromOneHostIsRefusedAndItsSlotStaysFree)
+{
+  info.max_players = 16;
+  start_network_server();
+  // A player in the game doesn't count against its host.
+  reach(PLAYING);
+  for (int i = 0; i < SERVER::HANDSHAKES_PER_HOST; i++) {
+    RAW_PEER* p = newcomer("127.0.0.1");
+    ASSERT_NE(p, nullptr);
+    ASSERT_TRUE(crowd_run([&] { return p->connected() && admitted(*p); }));
+  }
+  ASSERT_EQ(held_slots(), 1 + SERVER::HANDSHAKES_PER_HOST);
+  RAW_PEER* fifth = newcomer("127.0.0.1");
+  ASSERT_NE(fifth, nullptr);
+  EXPECT_TRUE(crowd_run([&] { return fifth->received.reason() == "server full"; }));
+  EXPECT_FALSE(admitted(*fifth));
+  EXPECT_EQ(held_slots(), 1 + SERVER::HANDSHAKES_PER_HOST);
+  EXPECT_EQ(server->get_player_count(), 1 + SERVER::HANDSHAKES_PER_HOST);
+  RAW_PEER* other = newcomer("127.0.0.2");
+  ASSERT_NE(other, nullptr);
+  EXPECT_TRUE(crowd_run([&] { return other->connected() && admitted(*other); }));
+  EXPECT_EQ(server->get_player_table()[1 + SERVER::HANDSHAKES_PER_HOST].state, 1);
 }
 
 }  // namespace
