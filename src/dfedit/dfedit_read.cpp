@@ -205,9 +205,11 @@ bool body_is_whole(const uint8_t* data, size_t size, int depth)
   for (int32_t c = 0; c < count;) {
     const int32_t type = be32(r);
     if (type == DAT_PROPERTY) {
-      be32(r);
+      // A property of the end marker's type would end the object's list
+      // early, and the library would never free what follows it.
+      const int32_t property_type = be32(r);
       const int32_t length = be32(r);
-      if (r.error() || length < 0 || size_t(length) > r.remaining())
+      if (r.error() || property_type == DAT_END || length < 0 || size_t(length) > r.remaining())
         return false;
       r.skip(size_t(length));
       continue;

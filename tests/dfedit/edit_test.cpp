@@ -58,6 +58,8 @@ TEST_F(DfeditEdit, ReadRefusesFilesWhoseStructureLeavesTheFile)
       {"an object with a name", unpacked_file(body(1, named_bin)), true},
       {"a nested file", unpacked_file(body(2, chunk(DAT_FILE, nested) + chunk(TYPE_BIN, "y"))), true},
       {"an object of the end marker's type", unpacked_file(body(1, chunk(uint32_t(DAT_END), "abc"))), false},
+      {"a property of the end marker's type",
+       unpacked_file(body(1, be(DAT_PROPERTY) + be(uint32_t(DAT_END)) + be(1) + "0" + chunk(TYPE_BIN, "abc"))), false},
       {"a negative count", unpacked_file(body(0xFFFFFFFF, "")), false},
       {"more objects than stored", unpacked_file(body(2, named_bin)), false},
       {"a property longer than the file", unpacked_file(body(1, be(DAT_PROPERTY) + be(DAT_NAME) + be(100) + "a")),
