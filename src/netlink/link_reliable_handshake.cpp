@@ -68,19 +68,44 @@ void send_reply(STATE* ls, const char* requester, PENDING* p)
   link_send(ls->channel, reply, REPLY_SIZE);
 }
 
-void handle_request(STATE* ls, int driver_id, const char* sender, uint32_t stamp)
+// A request already waiting is answered again: its reply may have been lost.
+// False when the request is a new one.
+bool answer_repeat(STATE* ls, const char* sender, uint32_t stamp)
 {
-  PENDING* last = ls->pending;
   for (PENDING* p = ls->pending->next; p; p = p->next) {
     if (p->stamp == stamp && std::strcmp(p->requester, sender) == 0) {
-      send_reply(ls, sender, p);  // a repeat: the reply may have been lost
-      return;
+      send_reply(ls, sender, p);
+      return true;
     }
-    last = p;
   }
+  return false;
+}
+
+// Makes room for a new request in a full table: the oldest unverified entry
+// goes. A tick makes no more entries than the table holds, so the one that
+// goes is from an earlier tick: its requester has had a tick to answer, and an
+// honest one answers within a round trip.
+bool drop_oldest_unverified(STATE* ls)
+{
+  for (PENDING* prev = ls->pending; prev->next; prev = prev->next) {
+    if (!prev->next->verified) {
+      drop_pending(prev);
+      return true;
+    }
+  }
+  return false;
+}
+
+void add_request(STATE* ls, int driver_id, const char* sender, uint32_t stamp)
+{
+  if (answer_repeat(ls, sender, stamp))
+    return;
   // Unverified requesters cost a channel each; a spoofed flood must not take
-  // every one the listener can give.
-  if (count_unverified(ls) >= MAX_UNVERIFIED || count_unverified_from(ls, sender) >= MAX_UNVERIFIED_PER_HOST)
+  // every one the listener can give. A host at its limit gets no new entry:
+  // giving way to its own would let forged requests draw replies at it
+  // without end.
+  if (count_unverified_from(ls, sender) >= MAX_UNVERIFIED_PER_HOST ||
+      (count_unverified(ls) >= MAX_UNVERIFIED && !drop_oldest_unverified(ls)))
     return;
   LINK_DRIVER* d = link_driver_by_id(driver_id);
   STATE* s = nullptr;
@@ -105,8 +130,71 @@ void handle_request(STATE* ls, int driver_id, const char* sender, uint32_t stamp
   p->stamp = stamp;
   p->state = s;
   p->created = link_time();
+  // The list keeps the order entries were made in, oldest first.
+  PENDING* last = ls->pending;
+  while (last->next)
+    last = last->next;
   last->next = p;
   send_reply(ls, sender, p);
+}
+
+// Picks the sample below. It only has to spread the places over a tick's
+// requests; a forger gains nothing by knowing it, since it can't move an
+// honest request within the tick.
+uint32_t next_random()
+{
+  static uint32_t x = 0;
+  if (x == 0)
+    x = link_time() * 2654435761u | 1;
+  x ^= x << 13;
+  x ^= x >> 17;
+  x ^= x << 5;
+  return x;
+}
+
+struct REQUEST {
+  char sender[LINK_ADDRESS_SIZE];
+  uint32_t stamp;
+};
+
+// Reads the requests waiting, within the read budget. A tick's new requests
+// take entries only once all are read, so none can push out another whose
+// reply has just gone; when there are more than the table holds, those
+// that get entries are an even sample, so no moment in the tick loses every
+// time, and the rest ask again.
+void read_requests(STATE* ls, int driver_id)
+{
+  static REQUEST chosen[MAX_UNVERIFIED];  // one thread runs the layer
+  int kept = 0;
+  uint32_t seen = 0;
+  const int max = read_size(ls);
+  char sender[LINK_ADDRESS_SIZE];
+  const uint32_t start = link_time();
+  for (int i = 0; i < MAX_REQUEST_READS && link_query(ls->channel); i++) {
+    if (uint32_t(link_time() - start) >= REQUEST_READ_BUDGET)
+      break;
+    sender[0] = 0;
+    const int n = link_receive(ls->channel, buffer, max, sender);
+    if (n <= 0)
+      break;
+    sender[LINK_ADDRESS_SIZE - 1] = 0;
+    if (n != REQUEST_SIZE || std::memcmp(buffer, CONNECT_TAG, sizeof CONNECT_TAG) != 0)
+      continue;
+    const uint32_t stamp =
+        uint32_t(buffer[8]) << 24 | uint32_t(buffer[9]) << 16 | uint32_t(buffer[10]) << 8 | buffer[11];
+    if (answer_repeat(ls, sender, stamp))
+      continue;
+    seen++;
+    uint32_t slot = uint32_t(kept);
+    if (kept == MAX_UNVERIFIED && (slot = next_random() % seen) >= uint32_t(MAX_UNVERIFIED))
+      continue;
+    std::memcpy(chosen[slot].sender, sender, sizeof sender);
+    chosen[slot].stamp = stamp;
+    if (kept < MAX_UNVERIFIED)
+      kept++;
+  }
+  for (int i = 0; i < kept; i++)
+    add_request(ls, driver_id, chosen[i].sender, chosen[i].stamp);
 }
 
 int reliable_open_conn(LINK_CONN* conn, const char* binding)
@@ -186,20 +274,8 @@ int reliable_accept(LINK_CONN* listener, LINK_CONN* record)
       prev = p;
   }
 
-  int max = read_size(ls);
-  char sender[LINK_ADDRESS_SIZE];
-  for (int i = 0; i < READS_PER_POLL && link_query(ls->channel); i++) {
-    sender[0] = 0;
-    int n = link_receive(ls->channel, buffer, max, sender);
-    if (n <= 0)
-      break;
-    sender[LINK_ADDRESS_SIZE - 1] = 0;
-    if (n != REQUEST_SIZE || std::memcmp(buffer, CONNECT_TAG, sizeof CONNECT_TAG) != 0)
-      continue;
-    uint32_t stamp = uint32_t(buffer[8]) << 24 | uint32_t(buffer[9]) << 16 | uint32_t(buffer[10]) << 8 | buffer[11];
-    handle_request(ls, listener->driver_id, sender, stamp);
-  }
-
+  // Requesters that answered since the last call go out before the requests
+  // read now can take their entries.
   for (PENDING* p = ls->pending->next; p; p = p->next) {
     if (p->verified)
       continue;
@@ -212,6 +288,7 @@ int reliable_accept(LINK_CONN* listener, LINK_CONN* record)
     record->data = p->state;
     return 1;
   }
+  read_requests(ls, listener->driver_id);
   return 0;
 }
 

@@ -16,6 +16,11 @@ enum {
   REQUEST_SIZE = 12,
   REPLY_SIZE = 136,
   READS_PER_POLL = 10,
+  // A listener reads its whole queue of requests each accept, so a flood
+  // can't bury an honest request under a backlog: as long as this budget
+  // lasts (ms), and never more than this many datagrams.
+  REQUEST_READ_BUDGET = 4,
+  MAX_REQUEST_READS = 1024,
   MAX_UNVERIFIED = 32,
   // A spoofed request draws a reply at someone else; these bound what one
   // listener sends a victim: replies per entry (the first and three repeats,

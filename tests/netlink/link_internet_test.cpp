@@ -1,10 +1,20 @@
+#include <arpa/inet.h>
 #include <gtest/gtest.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
 
+#include <algorithm>
+#include <atomic>
+#include <chrono>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <ctime>
+#include <memory>
 #include <set>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "link_test_tools.h"
@@ -328,6 +338,45 @@ TEST_F(ConnectReplies, OneHostHoldsFourUnverifiedEntriesUntilTheyExpire)
   EXPECT_EQ(link_reliable_pending_count(server), 1);
 }
 
+// More new requests in a tick than the listener keeps: 32 get places, an
+// even sample of them, and the rest go unanswered and ask again. Every
+// requester that was answered is let in when it answers, so no later request
+// of the tick pushed out an entry whose reply had gone; and a requester that
+// always asks last in its tick gets in some time.
+TEST_F(ConnectReplies, ATickOfMoreRequestsThanPlacesAnswersOnlyThoseItKeeps)
+{
+  std::vector<std::unique_ptr<RAW_SOCKET>> hosts;
+  for (uint32_t i = 0; i < 41; i++) {
+    hosts.push_back(std::make_unique<RAW_SOCKET>(RAW_SOCKET::LOOPBACK + 1 + i));
+    ASSERT_TRUE(hosts.back()->ok);
+  }
+  int last_let_in = 0;
+  for (uint32_t round = 0; round < 20; round++) {
+    SCOPED_TRACE("round " + std::to_string(round));
+    fake_timer_advance(20);
+    for (uint32_t i = 0; i < hosts.size(); i++)
+      hosts[i]->send(port, connect_request(round * 100 + i));
+    accept_waiting();
+    int answered = 0;
+    for (uint32_t i = 0; i < hosts.size(); i++) {
+      for (const std::vector<uint8_t>& reply : hosts[i]->receive_waiting()) {
+        ASSERT_EQ(reply.size(), 136u);
+        hosts[i]->send(port_of(reinterpret_cast<const char*>(reply.data()) + 8), {0x17, 0x20});
+        answered++;
+        last_let_in += i == hosts.size() - 1 ? 1 : 0;
+      }
+    }
+    EXPECT_EQ(answered, 32);
+    // Each accept hands out one requester whose answer has come.
+    int let_in = 0;
+    for (LINK_CONN* conn; let_in < 100 && (conn = link_accept(server)); let_in++)
+      link_close_conn(conn);
+    EXPECT_EQ(let_in, answered);
+    EXPECT_EQ(link_reliable_pending_count(server), 0);
+  }
+  EXPECT_GT(last_let_in, 0);
+}
+
 class InternetPair : public Internet {
  protected:
   void SetUp() override
@@ -402,5 +451,141 @@ TEST_F(InternetPair, LargestMessageGoesAndOneByteMoreIsRefused)
   std::vector<uint8_t> got(16380);
   EXPECT_EQ(link_receive_reliable(accepted, got.data(), 16380), 16380);
   EXPECT_EQ(got[16379], 9);
+}
+
+// Connect requests at a steady rate from addresses the sending socket doesn't
+// own, as a forger sends them: each names one of `hosts` loopback addresses
+// from 127.0.0.2 on as its source and carries a stamp of its own, so each
+// asks for a new entry. The replies that come back are read and dropped. It
+// stops when told, and after a minute whatever happens.
+class REQUEST_FLOOD {
+ public:
+  REQUEST_FLOOD(int port, int per_second, int hosts) : port(port), per_second(per_second), hosts(hosts)
+  {
+    fd = socket(AF_INET, SOCK_DGRAM | SOCK_NONBLOCK, 0);
+    sockaddr_in any = {};
+    any.sin_family = AF_INET;
+    ok = fd >= 0 && bind(fd, reinterpret_cast<sockaddr*>(&any), sizeof any) == 0;
+    if (ok)
+      worker = std::thread([this] { run(); });
+  }
+  ~REQUEST_FLOOD()
+  {
+    stop = true;
+    if (worker.joinable())
+      worker.join();
+    if (fd >= 0)
+      close(fd);
+  }
+  bool ok = false;
+  std::atomic<int> sent{0};
+
+ private:
+  void send_one(uint32_t n)
+  {
+    const std::vector<uint8_t> request = connect_request(0x40000000u + n);
+    sockaddr_in to = {};
+    to.sin_family = AF_INET;
+    to.sin_port = htons(uint16_t(port));
+    to.sin_addr.s_addr = htonl(RAW_SOCKET::LOOPBACK);
+    iovec iov = {const_cast<uint8_t*>(request.data()), request.size()};
+    alignas(cmsghdr) char control[CMSG_SPACE(sizeof(in_pktinfo))] = {};
+    msghdr msg = {};
+    msg.msg_name = &to;
+    msg.msg_namelen = sizeof to;
+    msg.msg_iov = &iov;
+    msg.msg_iovlen = 1;
+    msg.msg_control = control;
+    msg.msg_controllen = sizeof control;
+    cmsghdr* c = CMSG_FIRSTHDR(&msg);
+    c->cmsg_level = IPPROTO_IP;
+    c->cmsg_type = IP_PKTINFO;
+    c->cmsg_len = CMSG_LEN(sizeof(in_pktinfo));
+    in_pktinfo info = {};
+    info.ipi_spec_dst.s_addr = htonl(RAW_SOCKET::LOOPBACK + 1 + n % uint32_t(hosts));
+    std::memcpy(CMSG_DATA(c), &info, sizeof info);
+    if (sendmsg(fd, &msg, 0) == ssize_t(request.size()))
+      sent++;
+  }
+  void run()
+  {
+    using clock = std::chrono::steady_clock;
+    const clock::time_point start = clock::now();
+    uint32_t n = 0;
+    uint8_t junk[512];
+    while (!stop) {
+      const auto ms = std::chrono::duration_cast<std::chrono::milliseconds>(clock::now() - start).count();
+      if (ms > 60000)
+        break;
+      for (const int64_t due = ms * per_second / 1000; n < due;)
+        send_one(n++);
+      for (int i = 0; i < 1024 && recv(fd, junk, sizeof junk, 0) > 0; i++) {
+      }
+      std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+  }
+  int port, per_second, hosts;
+  int fd = -1;
+  std::atomic<bool> stop{false};
+  std::thread worker;
+};
+
+// 2,000 forged requests a second from 32 hosts keep every unverified entry a
+// listener may hold taken. Read 10 datagrams a tick, the flood buried an
+// honest request under its backlog, and with every entry taken the request
+// found no room until entries expired: joins took 3 to 28 s. The loop plays a
+// server at 50 ticks a second, as the game polls its listener; the client's
+// first request goes out just before the listener reads, the last of its
+// tick's requests.
+TEST_F(ConnectReplies, AClientJoinsThroughAFloodOfForgedRequests)
+{
+  link_set_timer_hook(nullptr);  // the flood runs on the real clock, so the listener does too
+  const auto TICK = std::chrono::milliseconds(20);
+  const int WARM_UP_TICKS = 25;  // the table is full when the client asks
+  // 3 s of ticks. A tick late on a busy machine is not made up, so the bound
+  // counts ticks and stretches with them; a client that gets no place in a
+  // tick asks again after 500 ms.
+  const int JOIN_TICKS = 150;
+  REQUEST_FLOOD flood(port, 2000, 32);
+  ASSERT_TRUE(flood.ok);
+  LINK_CONN* client = nullptr;
+  std::string client_address;
+  bool connected = false;
+  bool accepted = false;
+  int joined_at = -1;
+  int forged_handed_out = 0;
+  uint32_t client_start = 0;
+  auto next = std::chrono::steady_clock::now();
+  for (int tick = 0; tick < WARM_UP_TICKS + 500 && joined_at < 0; tick++) {
+    next = std::max(next + TICK, std::chrono::steady_clock::now());
+    std::this_thread::sleep_until(next);
+    if (tick == WARM_UP_TICKS) {
+      client = link_open_conn(LINK_DRIVER_WINSOCK_WIN, nullptr);
+      ASSERT_NE(client, nullptr);
+      ASSERT_EQ(link_connect(client, ("127.0.0.1:" + std::to_string(port)).c_str()), 0);
+      client_address = "127.0.0.1" + std::string(link_get_local_address(link_reliable_channel(client)));
+      client_start = platform_ms();
+    }
+    for (int k = 0; k < 16; k++) {  // as many accepts as the server takes a tick
+      LINK_CONN* conn = link_accept(server);
+      if (!conn)
+        break;
+      if (client && link_get_peer(conn) == client_address)
+        accepted = true;
+      else
+        forged_handed_out++;
+    }
+    if (client && !connected && link_check_connect(client) == 1)
+      connected = true;
+    if (connected)
+      link_query_reliable(client);
+    if (accepted && connected)
+      joined_at = tick - WARM_UP_TICKS;
+  }
+  EXPECT_EQ(forged_handed_out, 0);
+  ASSERT_GE(joined_at, 0) << "the client never got in; " << flood.sent << " forged requests sent";
+  std::printf("honest join under %d forged requests: %d ticks, %u ms\n", int(flood.sent), joined_at,
+              unsigned(platform_ms() - client_start));
+  EXPECT_LE(joined_at, JOIN_TICKS);
 }
 }  // namespace

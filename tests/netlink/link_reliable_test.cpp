@@ -288,11 +288,13 @@ TEST_F(Reliable, SilentRequestersGetNoConnAndExpire)
     EXPECT_EQ(link_accept(server), nullptr);
     max_pending = std::max(max_pending, link_reliable_pending_count(server));
   }
+  // No more than 32 wait at once; once they do, the oldest of those an
+  // earlier step made give way, so every requester is answered.
   EXPECT_EQ(max_pending, 32);
   int answered = 0;
   for (LINK_CHANNEL* ch : spoofers)
     answered += link_query(ch);
-  EXPECT_EQ(answered, 32);
+  EXPECT_EQ(answered, 40);
 
   for (int step = 0; step < 500; step++) {
     fake_timer_advance(STEP_MS);
