@@ -1,5 +1,4 @@
 #include <algorithm>
-#include <chrono>
 #include <cstdio>
 #include <cstring>
 #include <memory>
@@ -322,15 +321,14 @@ TEST_F(ConsoleTest, RunawayAliasesAndFilesStopAtTheNestingLimit)
 TEST_F(ConsoleTest, FileThatRunsItselfFromSeveralLinesStopsAtTheLinesBudget)
 {
   // Four lines branch at each of the sixteen levels of nesting: 4^16 runs
-  // without a budget.
+  // without a budget, which the test's timeout ends. The counts below show
+  // the budget, however fast the machine.
   write_file("loop.cfg", "exec loop.cfg\nexec loop.cfg\nexec loop.cfg\nexec loop.cfg\n");
   const std::string spent = "exec: too many nested commands";
   auto count = [](const LINES& lines, const std::string& line) { return std::count(lines.begin(), lines.end(), line); };
 
   logging_enabled = 1;
-  auto start = std::chrono::steady_clock::now();
   console->execute("exec loop.cfg");
-  EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(1));
   logging_enabled = 0;
   EXPECT_EQ(count(all_lines(), spent), 1);
   EXPECT_EQ(count(read_lines("system.log"), "executing 'loop.cfg'..."), CONSOLE::MAX_EXPANSIONS);
