@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <cstdio>
 #include <cstring>
 #include <functional>
 #include <string>
@@ -337,6 +338,9 @@ TEST_F(LevelMalformed, FileCutShortAnywhereIsRefused)
   LEVEL level;
   ASSERT_TRUE(level.load_level("good.vrm"));
   for (size_t cut = 0; cut < whole.size(); cut++) {
+    // A new file each time: a file cut to nothing and written again is
+    // flushed to the disk when it closes, which a busy disk makes slow.
+    std::remove("cut.vrm");
     write_file("cut.vrm", whole.substr(0, cut));
     log.mark();
     if (level.load_level("cut.vrm") || !log.has("LEVEL:load_level: unable to open"))

@@ -1,22 +1,29 @@
 #include "object_log.h"
 
-#include "support/temp_dir.h"
+#include <fstream>
 
 namespace {
 const char* const LOG_FILE = "system.log";
 }
 
+// The mark is a byte offset, so a test that marks and looks once per step
+// reads only what the step logged, not the whole log again each time.
 void OBJECT_LOG::mark()
 {
-  marked = read_lines(LOG_FILE).size();
+  std::ifstream in(LOG_FILE, std::ios::binary | std::ios::ate);
+  marked = in ? size_t(in.tellg()) : 0;
 }
 
 std::vector<std::string> OBJECT_LOG::since_mark() const
 {
-  std::vector<std::string> all = read_lines(LOG_FILE);
-  if (marked >= all.size())
-    return {};
-  return std::vector<std::string>(all.begin() + long(marked), all.end());
+  std::vector<std::string> lines;
+  std::ifstream in(LOG_FILE, std::ios::binary);
+  if (!in.seekg(std::streamoff(marked)))
+    return lines;
+  std::string line;
+  while (std::getline(in, line))
+    lines.push_back(line);
+  return lines;
 }
 
 std::vector<std::string> OBJECT_LOG::matching(const std::string& text) const
