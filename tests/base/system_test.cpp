@@ -205,16 +205,21 @@ TEST_F(SystemTest, LogicTicksCountFiftyASecond)
   EXPECT_EQ(logic_ticks.load() - before, 50);
   platform_timer_advance(1000);
   EXPECT_EQ(logic_ticks.load() - before, 100);
-  platform_timer_set_manual(false);
 
-  // and roughly so on the real one (a loaded machine may lag, never race)
+  // and on the real one: ticks keep coming, never faster than the clock (a
+  // busy machine may make them late, never early). The switch owes nothing
+  // for the time in manual mode, so every tick counted from it fell due
+  // within the time measured around it. The wait's bound is one that only a
+  // stopped clock reaches.
+  const uint32_t start = platform_ms();
   before = logic_ticks.load();
-  uint32_t start = platform_ms();
-  platform_sleep_ms(500);
-  int32_t counted = logic_ticks.load() - before;
-  uint32_t elapsed = platform_ms() - start;
-  EXPECT_GE(counted, int32_t(elapsed / 20) / 2);
-  EXPECT_LE(counted, int32_t(elapsed / 20) + 2);
+  platform_timer_set_manual(false);
+  for (int i = 0; i < 12000 && logic_ticks.load() - before < 25; ++i)
+    platform_sleep_ms(10);
+  const int32_t counted = logic_ticks.load() - before;
+  const uint32_t elapsed = platform_ms() - start;
+  EXPECT_GE(counted, 25);
+  EXPECT_LE(counted, int32_t(elapsed / 20) + 1);
   system_shutdown();
   testing::internal::GetCapturedStderr();
 }

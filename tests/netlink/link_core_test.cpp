@@ -464,11 +464,15 @@ TEST(LinkTimer, BuiltInTimerAdvancesAcrossASleep)
 {
   TEMP_DIR temp;
   ASSERT_EQ(link_init(), 0);
+  // The program's clock around it bounds what it may count, however long a
+  // busy machine took over the sleep.
+  const uint32_t outer_start = platform_ms();
   uint32_t before = link_time();
   platform_sleep_ms(200);
   uint32_t elapsed = link_time() - before;
+  const uint32_t outer = platform_ms() - outer_start;
   EXPECT_GE(elapsed, 195u);
-  EXPECT_LT(elapsed, 5000u);
+  EXPECT_LE(elapsed, outer);
   link_shutdown();
 }
 

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <chrono>
 
 #include "platform/clock.h"
 #include "platform/timer.h"
@@ -47,8 +48,9 @@ TEST(Timer, RealClockCountsWhileRunning)
   ASSERT_EQ(platform_timer_start(), 0);
   fast = 0;
   ASSERT_EQ(platform_timer_install(count_fast, 100), 0);
-  // bounded wait: at most two seconds for ten ticks
-  for (int i = 0; i < 200 && fast.load() < 10; ++i)
+  // A bound that only a stopped clock reaches: a busy machine may starve the
+  // timer's thread for a while.
+  for (int i = 0; i < 12000 && fast.load() < 10; ++i)
     platform_sleep_ms(10);
   EXPECT_GE(fast.load(), 10);
   platform_timer_stop();
@@ -59,9 +61,13 @@ TEST(Timer, RealClockCountsWhileRunning)
 
 TEST(Clock, MillisecondsMoveForward)
 {
+  // The standard clock around it bounds what it may count, however long a
+  // busy machine took over the sleep; a count in the wrong unit exceeds it.
+  const auto outer_start = std::chrono::steady_clock::now();
   uint32_t a = platform_ms();
   platform_sleep_ms(20);
   uint32_t b = platform_ms();
+  const auto outer = std::chrono::steady_clock::now() - outer_start;
   EXPECT_GE(b - a, 19u);
-  EXPECT_LT(b - a, 5000u);
+  EXPECT_LE(b - a, uint32_t(std::chrono::duration_cast<std::chrono::milliseconds>(outer).count()) + 1);
 }
