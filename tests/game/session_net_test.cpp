@@ -1,6 +1,5 @@
 #include <gtest/gtest.h>
 
-#include <chrono>
 #include <memory>
 
 #include "base/system.h"
@@ -60,11 +59,11 @@ TEST_F(HostSession, TakenPortFailsTheStartAtOnce)
   settings.game_port = uint32_t(port);
   game = std::make_unique<GAME>(SESSION_HOST, 1, &settings);
   ASSERT_TRUE(game->init());
-  const auto start = std::chrono::steady_clock::now();
   EXPECT_FALSE(game->start());
-  const auto spent = std::chrono::steady_clock::now() - start;
   net_close(holder);
-  EXPECT_LT(std::chrono::duration_cast<std::chrono::milliseconds>(spent).count(), 1000);
+  // At once: the client never tries its handshake with a server that doesn't
+  // listen, which would wait for the handshake's time to run out.
+  EXPECT_FALSE(console_has("connecting to localhost..."));
   EXPECT_TRUE(console_has("failed."));
   EXPECT_TRUE(console_has("connection failed."));
   EXPECT_TRUE(log.has("SERVER: unable to create socket listening connection"));

@@ -1,7 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <time.h>
+
 #include <algorithm>
-#include <chrono>
 #include <climits>
 #include <cstdlib>
 #include <string>
@@ -24,6 +25,15 @@
 // get ships, fly; hostile controls; the player commands.
 
 namespace {
+
+// The calling thread's own processor time in milliseconds: a busy machine
+// makes a step take longer, not cost more of it.
+double thread_ms()
+{
+  timespec ts;
+  clock_gettime(CLOCK_THREAD_CPUTIME_ID, &ts);
+  return double(ts.tv_sec) * 1000.0 + double(ts.tv_nsec) / 1e6;
+}
 
 class Session : public SESSION_TEST {
  protected:
@@ -96,10 +106,12 @@ TEST_F(Session, ControlsFromTheLastTickAndFarAwayAreCheapAndBounded)
   m.y = INT_MIN;
   const BYTES bytes = encoded(m);
   ASSERT_EQ(link_send(session->client(a)->get_own_record().channel, bytes.data(), int(bytes.size())), 0);
-  const auto start = std::chrono::steady_clock::now();
+  // A tick costs milliseconds; replaying the controls of every tick up to
+  // the top of the counter would cost seconds of the thread's own time on
+  // the fastest machine.
+  const double start = thread_ms();
   session->get_server()->tick();
-  const auto spent = std::chrono::steady_clock::now() - start;
-  EXPECT_LT(std::chrono::duration_cast<std::chrono::milliseconds>(spent).count(), 50);
+  EXPECT_LT(thread_ms() - start, 1000.0);
   EXPECT_EQ(server_ship->get_turn_rate(), -5);
   EXPECT_EQ(uint32_t(server_ship->get_last_controls_tick()), 0xFFFFFFFFu);
 }
