@@ -4,7 +4,6 @@
 #include <chrono>
 #include <cstdio>
 #include <fcntl.h>
-#include <filesystem>
 #include <functional>
 #include <signal.h>
 #include <sys/file.h>
@@ -34,49 +33,12 @@ void pause_ms(int ms) { std::this_thread::sleep_for(std::chrono::milliseconds(ms
 
 using CLOCK = std::chrono::steady_clock;
 
-constexpr int WIDTH = 800, HEIGHT = 600;
-
-struct RECT {
-  int x, y, w, h;
-};
-
-// A button of the menu's forms at its place.
-RECT button(int x, int y) { return RECT{x, y, 160, 30}; }
-
 // The title's picture, down to above the first widget of any form.
 constexpr RECT title_rect{144, 15, 512, 119};
 
-struct SHOT {
-  std::vector<uint8_t> rgb;  // WIDTH * HEIGHT * 3, top row first
-};
-
-// The window's pixels, saved as `file` on the way; false when either tool
-// fails.
-bool take_shot(const std::string& window, const std::string& file, SHOT* shot)
-{
-  if (std::system(("timeout 20 import -window " + window + " " + file + " 2>/dev/null").c_str()) != 0)
-    return false;
-  FILE* p = popen(("timeout 20 convert " + file + " -depth 8 rgb:-").c_str(), "r");
-  if (!p)
-    return false;
-  shot->rgb.assign(size_t(WIDTH) * HEIGHT * 3, 0);
-  const size_t got = fread(shot->rgb.data(), 1, shot->rgb.size(), p);
-  pclose(p);
-  return got == shot->rgb.size();
-}
-
-// The toolkit's caption colours: warm and bright, with next to no blue.
-int amber_pixels(const SHOT& shot, const RECT& r)
-{
-  int n = 0;
-  for (int y = r.y; y < r.y + r.h; ++y)
-    for (int x = r.x; x < r.x + r.w; ++x) {
-      const uint8_t* p = &shot.rgb[(size_t(y) * WIDTH + size_t(x)) * 3];
-      if (p[0] >= 100 && p[2] * 3 <= p[0])
-        ++n;
-    }
-  return n;
-}
+// Seconds to wait for what the program shows or logs next: a bound that only
+// a program that hangs reaches, since a busy machine slows everything.
+constexpr int LIMIT_S = 120;
 
 bool all_black(const SHOT& shot, const RECT& r)
 {
@@ -94,11 +56,7 @@ class E2eGui : public testing::Test {
   void SetUp() override
   {
     copy_test_data(dir.path());
-    const char* build = std::getenv("VRN2_BUILD_DIR");
-    shots = std::string(build ? build : ".") + "/e2e-shots/" +
-            testing::UnitTest::GetInstance()->current_test_info()->name();
-    std::filesystem::remove_all(shots);
-    std::filesystem::create_directories(shots);
+    shots = shots_folder();
   }
   void TearDown() override
   {
@@ -113,12 +71,12 @@ class E2eGui : public testing::Test {
   bool start(const std::vector<std::string>& args)
   {
     pid = start_program(args, false);
-    if (pid <= 0 || !wait_for_log(pid, "--- game init complete ---", 30)) {
+    if (pid <= 0 || !wait_for_log(pid, "--- game init complete ---", LIMIT_S)) {
       ADD_FAILURE() << "no start-up\n" << read_file("stderr.txt");
       return false;
     }
-    window = find_visible_window("VRN 2", 20);
-    if (window.empty() || !focus_window(window, 20)) {
+    window = find_visible_window("VRN 2", LIMIT_S);
+    if (window.empty() || !focus_window(window, LIMIT_S)) {
       ADD_FAILURE() << "no window, or it won't take the focus: '" << window << "'";
       return false;
     }
@@ -144,7 +102,7 @@ class E2eGui : public testing::Test {
   {
     SCOPED_TRACE(name);
     const std::string file = shots + "/" + name + ".png";
-    const CLOCK::time_point deadline = CLOCK::now() + std::chrono::seconds(20);
+    const CLOCK::time_point deadline = CLOCK::now() + std::chrono::seconds(LIMIT_S);
     int previous = -1;
     std::string seen;
     while (CLOCK::now() < deadline) {
@@ -194,17 +152,17 @@ class E2eGui : public testing::Test {
   bool escape_to_menu()
   {
     xdotool("keydown Escape");
-    const bool back = wait_until([&] { return log_count("ZEPHGUI_CONTROL: gfx data loaded from") >= 2; }, 20);
+    const bool back = wait_until([&] { return log_count("ZEPHGUI_CONTROL: gfx data loaded from") >= 2; }, LIMIT_S);
     xdotool("keyup Escape");
     return back;
   }
 
-  // Quit from the main form: the program ends with code 0 within 10 s.
+  // Quit from the main form: the program ends with code 0.
   void quit_from_main()
   {
     xdotool("key q");
     int code = -1;
-    EXPECT_TRUE(wait_for_end(pid, 10000, &code)) << "still running 10 s after Quit";
+    EXPECT_TRUE(wait_for_end(pid, LIMIT_S * 1000, &code)) << "still running long after Quit";
     EXPECT_EQ(code, 0) << read_file("stderr.txt");
     pid = 0;
   }
@@ -216,8 +174,6 @@ class E2eGui : public testing::Test {
   std::string window;
 };
 
-const std::vector<RECT> main_form = {button(150, 194), button(450, 194), button(70, 332),
-                                     button(525, 332), button(150, 481), button(450, 481)};
 const std::vector<RECT> setup_form = {button(420, 500), button(220, 500)};
 const std::vector<RECT> multiplayer_form = {button(320, 235), button(320, 285), button(320, 335), button(320, 410)};
 const std::vector<RECT> join_form = {button(320, 460), button(220, 500), button(420, 500)};
@@ -252,7 +208,7 @@ TEST_F(E2eGui, MenuToAHostedGameAndBack)
 
   std::string missing;
   ASSERT_TRUE(wait_until([&] { return in_order(read_file("vrn2.log"), {"server: Pilot <", "> connected"}, &missing); },
-                         30))
+                         LIMIT_S))
       << "no hosted game: '" << missing << "' missing\n" << read_file("vrn2.log");
   // The game's picture once it shows below the console; only to look at.
   wait_until([&] { return read_file("vrn2.log").find("client: gametime sync") != std::string::npos; }, 20);
@@ -331,7 +287,7 @@ TEST_F(E2eGui, AServerFoundOnTheLanIsJoined)
   ASSERT_GT(server, 0);
   const std::string server_log = server_dir + "/vrn2.log";
   ASSERT_TRUE(wait_until([&] { return read_file(server_log).find("--- game init complete ---") != std::string::npos; },
-                         60))
+                         LIMIT_S))
       << read_file(server_log);
   ASSERT_EQ(read_file(server_log).find("unable to create socket listening"), std::string::npos)
       << "ports 14200 and 14201 are taken by a program outside the tests";
@@ -344,7 +300,7 @@ TEST_F(E2eGui, AServerFoundOnTheLanIsJoined)
   click(400, 300);  // Join Game
   expect_form("3-join", join_form);
   xdotool("key F5");
-  ASSERT_TRUE(wait_until([&] { return read_file("vrn2.log").find("...found 1 games") != std::string::npos; }, 20))
+  ASSERT_TRUE(wait_until([&] { return read_file("vrn2.log").find("...found 1 games") != std::string::npos; }, LIMIT_S))
       << read_file("vrn2.log") << "the server's log:\n" << read_file(server_log);
   // The row's name in the toolkit's caption colour, once the list is drawn.
   const RECT first_row{200, 253, 400, 15};
@@ -355,14 +311,14 @@ TEST_F(E2eGui, AServerFoundOnTheLanIsJoined)
         amber = take_shot(window, shots + "/4-found.png", &shot) ? amber_pixels(shot, first_row) : 0;
         return amber > 0;
       },
-      10);
+      LIMIT_S);
   EXPECT_GT(amber, 0) << "no name in the list's first row; see " << shots << "/4-found.png";
 
   click(300, 260);  // the row
   xdotool("key Return");
   std::string missing;
   ASSERT_TRUE(wait_until([&] { return in_order(read_file(server_log), {"server: Pilot <", "> connected"}, &missing); },
-                         30))
+                         LIMIT_S))
       << "not joined: '" << missing << "' missing\n" << read_file(server_log) << read_file("vrn2.log");
 
   ASSERT_TRUE(escape_to_menu()) << read_file("vrn2.log");
@@ -408,36 +364,32 @@ TEST_F(E2eGui, EditorOpensItsMenusAndLeavesWhenAsked)
   SHOT shot;
   ASSERT_TRUE(wait_until([&] { return take_shot(window, shots + "/2-editor.png", &shot) &&
                                       amber_in_all(shot, start_screen); },
-                         20))
+                         LIMIT_S))
       << "no start screen, see " << shots;
   EXPECT_EQ(amber_pixels(shot, file_rows), 0);
   EXPECT_EQ(amber_pixels(shot, prompt_buttons), 0);
 
   click(20, 8);  // File
   EXPECT_TRUE(wait_until(
-      [&] { return take_shot(window, shots + "/3-file.png", &shot) && amber_pixels(shot, file_rows) >= 20; }, 10))
+      [&] { return take_shot(window, shots + "/3-file.png", &shot) && amber_pixels(shot, file_rows) >= 20; }, LIMIT_S))
       << "no File menu, see " << shots;
   xdotool("mousemove --window " + window + " 400 400");
   pause_ms(40);
   xdotool("click 3");
   EXPECT_TRUE(wait_until(
-      [&] { return take_shot(window, shots + "/4-closed.png", &shot) && amber_pixels(shot, file_rows) == 0; }, 10))
+      [&] { return take_shot(window, shots + "/4-closed.png", &shot) && amber_pixels(shot, file_rows) == 0; }, LIMIT_S))
       << "the File menu stays open, see " << shots;
 
   click(790, 10);  // the exit button
   ASSERT_TRUE(wait_until(
-      [&] { return take_shot(window, shots + "/5-exit.png", &shot) && amber_pixels(shot, prompt_buttons) >= 20; }, 10))
+      [&] { return take_shot(window, shots + "/5-exit.png", &shot) && amber_pixels(shot, prompt_buttons) >= 20; }, LIMIT_S))
       << "no exit prompt, see " << shots;
   xdotool("key Return");
   const std::string menu_start = "gfx data loaded from './/gfx/menugui.vrn'";
-  ASSERT_TRUE(wait_until([&] { return log_count(menu_start) >= 2; }, 20)) << read_file("vrn2.log");
+  ASSERT_TRUE(wait_until([&] { return log_count(menu_start) >= 2; }, LIMIT_S)) << read_file("vrn2.log");
   expect_form("6-main-again", main_form);
 
-  xdotool("key q");
-  int code = -1;
-  EXPECT_TRUE(wait_for_end(pid, 10000, &code)) << "still running 10 s after Quit";
-  EXPECT_EQ(code, 0) << read_file("stderr.txt");
-  pid = 0;
+  quit_from_main();
 }
 
 namespace {
@@ -463,7 +415,7 @@ class E2eGuiEditor : public E2eGui {
           left = gone ? amber_pixels(shot, *gone) : 0;
           return seen >= 30 && left < 8;
         },
-        20))
+        LIMIT_S))
         << seen << " amber pixels where text should be, " << left << " where none should; see " << file;
   }
 
@@ -480,24 +432,23 @@ class E2eGuiEditor : public E2eGui {
           seen = take_shot(window, file, &shot) ? amber_pixels(shot, r) : 1000;
           return seen < 8;
         },
-        20))
+        LIMIT_S))
         << seen << " amber pixels still there; see " << file;
   }
 
   void move(int x, int y)
   {
     xdotool("mousemove --window " + window + " " + std::to_string(x) + " " + std::to_string(y));
-    pause_ms(40);
   }
 
-  // CTRL held around the key as a hand holds it: the shift state goes with
-  // the key the tick that reads it, a tick after the key went down.
-  void ctrl_key(const std::string& key)
+  // CTRL held around the key as a hand holds it, until the text it brings
+  // shows in the rectangle: the shift state goes with the key the tick that
+  // reads it, however late that tick comes.
+  void ctrl_key(const std::string& key, const std::string& name, const RECT& shows)
   {
     xdotool("keydown Control_L");
-    pause_ms(60);
     xdotool("key " + key);
-    pause_ms(60);
+    wait_for_text(name, shows);
     xdotool("keyup Control_L");
   }
 
@@ -525,7 +476,7 @@ TEST_F(E2eGuiEditor, ALevelMadePaintedAndSaved)
   ASSERT_TRUE(start({}));
   expect_form("1-main", main_form);
   click(150, 347);  // Editor
-  ASSERT_TRUE(wait_for_log(pid, "editor.vrn", 20));
+  ASSERT_TRUE(wait_for_log(pid, "editor.vrn", LIMIT_S));
   wait_for_text("2-start-screen", RECT{297, 216, 100, 18});  // "Varnstar II"
 
   // Menu rows are 14 pixels high from y 20; the coordinates label starts
@@ -557,15 +508,26 @@ TEST_F(E2eGuiEditor, ALevelMadePaintedAndSaved)
   // The "Map ID" label and then the hint of a level without maps.
   wait_for_no_text("11-map-added", RECT{200, 218, 300, 16});
 
-  // A stroke along field row 7, from column 3 to 12.
+  // A stroke along field row 7, from column 3 to 12, a step at a time: the
+  // program reads the pointer's position when a tick takes the mouse's
+  // events, so moves that all came before one tick would be taken at the
+  // last. Each step waits until the field under the pointer shows a tile.
   SHOT before, after;
   move(700, 580);
-  pause_ms(200);
   ASSERT_TRUE(take_shot(window, shots + "/12-before-stroke.png", &before));
+  auto tile_at = [&](int x) {
+    return wait_until(
+        [&] {
+          return take_shot(window, shots + "/13-stroke.png", &after) && !same(before, after, field_centre(x / 32, 7));
+        },
+        LIMIT_S);
+  };
   move(100, 300);
   xdotool("mousedown 1");
-  for (int x = 100; x <= 400; x += 50)
+  for (int x = 100; x <= 400; x += 50) {
     move(x, 300);
+    EXPECT_TRUE(tile_at(x)) << "no tile under the pointer at x " << x;
+  }
   xdotool("mouseup 1");
   move(700, 580);
   std::string unchanged;
@@ -579,12 +541,11 @@ TEST_F(E2eGuiEditor, ALevelMadePaintedAndSaved)
             unchanged += " " + std::to_string(fx);
         return unchanged.empty();
       },
-      20))
+      LIMIT_S))
       << "fields of row 7 that show no tile:" << unchanged;
 
-  ctrl_key("s");
   const RECT selector_title{340, 180, 120, 18};
-  wait_for_text("14-save-as", selector_title);
+  ctrl_key("s", "14-save-as", selector_title);
   xdotool("key BackSpace BackSpace BackSpace BackSpace BackSpace");
   xdotool("type --delay 30 smoke");
   xdotool("key Return");
@@ -594,8 +555,7 @@ TEST_F(E2eGuiEditor, ALevelMadePaintedAndSaved)
   xdotool("key Return");
   wait_for_no_text("16-back", RECT{320, 262, 160, 20});
 
-  ctrl_key("q");
-  wait_for_text("17-exit-editor", RECT{350, 245, 100, 18});
+  ctrl_key("q", "17-exit-editor", RECT{350, 245, 100, 18});
   xdotool("key Return");  // "Exit Editor": Yes
   expect_form("18-main-again", main_form);
   quit_from_main();

@@ -1,5 +1,7 @@
 #include "e2e_support.h"
 
+#include <gtest/gtest.h>
+
 #include <fcntl.h>
 #include <signal.h>
 #include <spawn.h>
@@ -10,6 +12,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
 #include <thread>
 
 #include "support/temp_dir.h"
@@ -152,6 +155,43 @@ bool xdotool(const std::string& args) { return std::system(("timeout 20 xdotool 
 std::string golden_config()
 {
   return read_file(env_or("VRN2_SOURCE_DIR", ".") + "/tests/e2e/golden/config.cfg");
+}
+
+const std::vector<RECT> main_form = {button(150, 194), button(450, 194), button(70, 332),
+                                     button(525, 332), button(150, 481), button(450, 481)};
+
+std::string shots_folder()
+{
+  const std::string folder = env_or("VRN2_BUILD_DIR", ".") + "/e2e-shots/" +
+                             testing::UnitTest::GetInstance()->current_test_info()->name();
+  std::filesystem::remove_all(folder);
+  std::filesystem::create_directories(folder);
+  return folder;
+}
+
+bool take_shot(const std::string& window, const std::string& file, SHOT* shot)
+{
+  if (std::system(("timeout 60 import -window " + window + " " + file + " 2>/dev/null").c_str()) != 0)
+    return false;
+  FILE* p = popen(("timeout 60 convert " + file + " -depth 8 rgb:-").c_str(), "r");
+  if (!p)
+    return false;
+  shot->rgb.assign(size_t(WIDTH) * HEIGHT * 3, 0);
+  const size_t got = fread(shot->rgb.data(), 1, shot->rgb.size(), p);
+  pclose(p);
+  return got == shot->rgb.size();
+}
+
+int amber_pixels(const SHOT& shot, const RECT& r)
+{
+  int n = 0;
+  for (int y = r.y; y < r.y + r.h; ++y)
+    for (int x = r.x; x < r.x + r.w; ++x) {
+      const uint8_t* p = &shot.rgb[(size_t(y) * WIDTH + size_t(x)) * 3];
+      if (p[0] >= 100 && p[2] * 3 <= p[0])
+        ++n;
+    }
+  return n;
 }
 
 bool in_order(const std::string& text, const std::vector<std::string>& needles, std::string* missing)

@@ -1,6 +1,7 @@
 #pragma once
 #include <sys/types.h>
 
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -37,6 +38,32 @@ bool focus_window(const std::string& window, int seconds);
 bool xdotool(const std::string& args);
 
 std::string golden_config();
+
+// The window's pictures, read back through ImageMagick.
+constexpr int WIDTH = 800, HEIGHT = 600;
+
+struct RECT {
+  int x, y, w, h;
+};
+
+// A button of the menu's forms at its place.
+inline RECT button(int x, int y) { return RECT{x, y, 160, 30}; }
+
+// The main form's six buttons, two in each row from the top.
+extern const std::vector<RECT> main_form;
+
+struct SHOT {
+  std::vector<uint8_t> rgb;  // WIDTH * HEIGHT * 3, top row first
+};
+
+// A fresh folder for the running test's shots, kept after the run:
+// $VRN2_BUILD_DIR/e2e-shots/<test name>.
+std::string shots_folder();
+// The window's pixels, saved as `file` on the way; false when either tool
+// fails.
+bool take_shot(const std::string& window, const std::string& file, SHOT* shot);
+// The toolkit's caption colours: warm and bright, with next to no blue.
+int amber_pixels(const SHOT& shot, const RECT& r);
 
 // Any program, for runs of several processes at once (peers of a network
 // test, a server and its clients).
