@@ -21,7 +21,10 @@
 
 namespace {
 
-const int LIMIT_MS = 60000;
+// Bounds that only a hang reaches: a busy machine may be slow to start a
+// process, and every node waits on the others' states, not on times.
+const int LIMIT_MS = 300000;
+const char* const TICK_LIMIT = "15000";
 
 struct SHIP_SEEN {
   std::string name;
@@ -192,14 +195,14 @@ class E2eSession : public testing::Test {
 
   void finished(pid_t pid) { running.erase(std::remove(running.begin(), running.end(), pid), running.end()); }
 
-  // The joining pilot's script: fire (which brings the ship), wait, fly 100
-  // ticks to +x, let go, and leave 100 ticks later. The others look at the
-  // ship a second (50 ticks) after it let go; leaving then would race that
-  // look.
+  // The joining pilot's script: once another player is in the game, fire
+  // (which brings the ship), wait, fly 100 ticks to +x, let go, and leave 100
+  // ticks later. The others look at the ship a second (50 ticks) after it let
+  // go; leaving then would race that look.
   static std::vector<std::string> pilot_args()
   {
-    return {"--mode", "join", "--trace", "trace.txt", "--ticks", "3000",
-            "--at", "connected+25", "+attack1", "--at", "ship+50", "+accelerate",
+    return {"--mode", "join", "--trace", "trace.txt", "--ticks", TICK_LIMIT,
+            "--at", "others+25", "+attack1", "--at", "ship+50", "+accelerate",
             "--at", "ship+150", "+accelerate 1", "--at", "ship+250", "quit"};
   }
 
@@ -256,7 +259,7 @@ TEST_F(E2eSession, DedicatedServerWithTwoJoiningPlayers)
     ASSERT_GT(server, 0);
     pilot = start_node(pilot_dir, pilot_args());
     ASSERT_GT(pilot, 0);
-    if (log_shows(pilot, pilot_dir, "client: connection granted", 30))
+    if (log_shows(pilot, pilot_dir, "client: connection granted", 120))
       break;
     const bool taken = read_file(server_dir + "/vrn2.log").find("unable to create socket listening") !=
                        std::string::npos;
@@ -265,8 +268,9 @@ TEST_F(E2eSession, DedicatedServerWithTwoJoiningPlayers)
     ASSERT_TRUE(taken && attempt == 0) << "the pilot was never granted\n" << read_file(pilot_dir + "/vrn2.log");
   }
   watcher_dir = folder("watcher", "name watcher\ntarget 127.0.0.1:" + std::to_string(port) + "\n");
-  pid_t watcher = start_node(watcher_dir, {"--mode", "join", "--trace", "trace.txt", "--ticks", "3000", "--at",
-                                           "connected+450", "quit"});
+  // The pilot waits for the watcher, which stays until the pilot has left.
+  pid_t watcher = start_node(watcher_dir, {"--mode", "join", "--trace", "trace.txt", "--ticks", TICK_LIMIT, "--at",
+                                           "alone+0", "quit"});
   ASSERT_GT(watcher, 0);
 
   EXPECT_EQ(finish(pilot), 0) << read_file(pilot_dir + "/stderr.txt");
@@ -314,10 +318,10 @@ TEST_F(E2eSession, HostWithAJoiningPlayer)
     const std::string suffix = attempt ? "2" : "";
     host_dir = folder("host" + suffix, "sv_port " + p + "\nmap duel.vrm\nname host\n");
     pilot_dir = folder("pilot" + suffix, "name pilot\ntarget 127.0.0.1:" + p + "\n");
-    host = start_node(host_dir, {"--mode", "host", "--trace", "trace.txt", "--ticks", "3000", "--at",
-                                 "connected+500", "quit"});
+    host = start_node(host_dir, {"--mode", "host", "--trace", "trace.txt", "--ticks", TICK_LIMIT, "--at",
+                                 "alone+0", "quit"});
     ASSERT_GT(host, 0);
-    if (!log_shows(host, host_dir, "client: connection granted", 30)) {
+    if (!log_shows(host, host_dir, "client: connection granted", 120)) {
       const bool taken = read_file(host_dir + "/vrn2.log").find("unable to create socket listening") !=
                          std::string::npos;
       finish(host, 0);
@@ -345,7 +349,7 @@ TEST_F(E2eSession, HostWithAJoiningPlayer)
 TEST_F(E2eSession, SinglePlayerFliesItsShip)
 {
   const std::string where = folder("single", "map duel.vrm\nname solo\n");
-  pid_t node = start_node(where, {"--mode", "single", "--trace", "trace.txt", "--ticks", "3000",
+  pid_t node = start_node(where, {"--mode", "single", "--trace", "trace.txt", "--ticks", TICK_LIMIT,
                                   "--at", "connected+10", "+attack1", "--at", "ship+10", "+accelerate",
                                   "--at", "ship+60", "+accelerate 1", "--at", "ship+70", "quit"});
   ASSERT_GT(node, 0);

@@ -4,7 +4,7 @@
 // session's tick hook.
 //
 //   vrn2-node --mode join|host|single [--windowed] [--ticks N] [--trace FILE]
-//             [--at connected+N LINE] [--at ship+N LINE] ...
+//             [--at connected|ship|others|alone+N LINE] ...
 //
 // --windowed runs the session in the program's 800 x 600 window, drawing
 // every pass, and adds to the trace
@@ -17,14 +17,15 @@
 // wholly on screen, clear of the HUD and of every object (0 0 0 0 when there
 // is none).
 //
-// --at runs a console line N ticks after the client is first connected, or
-// after its ship first arrives ("+accelerate", "+accelerate 1" to let go,
-// "quit"). --ticks sets the quit flag once the session has run N ticks, a
-// bound for runs whose peers go wrong. The trace names the level's maps, then
-// records every tick:
+// --at runs a console line N ticks after the client is first connected,
+// after its ship first arrives, after another player is first in the game
+// (others), or after the last other player has left it again (alone):
+// "+accelerate", "+accelerate 1" to let go, "quit". --ticks sets the quit
+// flag once the session has run N ticks, a bound for runs whose peers go
+// wrong. The trace names the level's maps, then records every tick:
 //
 //   map INDEX WIDTH HEIGHT                  (fields of layer 0)
-//   event connected|ship TICK MS            (when each first happened)
+//   event connected|ship|others|alone TICK MS   (when each first happened)
 //   tick N MS CONNECTED STATE*16 SHIP OBJECTS [ship SLOT NAME SX SY CX CY]...
 //
 // MS is the monotonic clock (the same for every process of the machine),
@@ -61,7 +62,8 @@
 
 namespace {
 
-enum BASE { CONNECTED, SHIP };
+enum BASE { CONNECTED, SHIP, OTHERS, ALONE, BASES };
+const char* const BASE_NAMES[BASES] = {"connected", "ship", "others", "alone"};
 
 struct ACTION {
   BASE base;
@@ -78,10 +80,8 @@ struct NODE {
   FILE* trace = nullptr;
 
   int32_t ticks = 0;
-  // Ticks at which the client was first connected and first had its ship;
-  // -1 until then.
-  int32_t connected_at = -1;
-  int32_t ship_at = -1;
+  // The tick at which each BASE first happened; -1 until then.
+  int32_t at[BASES] = {-1, -1, -1, -1};
   bool maps_traced = false;
 };
 
@@ -91,7 +91,7 @@ int usage()
 {
   std::fprintf(stderr,
                "usage: vrn2-node --mode join|host|single [--windowed] [--ticks N] [--trace FILE] "
-               "[--at connected+N LINE] [--at ship+N LINE]...\n");
+               "[--at connected|ship|others|alone+N LINE]...\n");
   return 2;
 }
 
@@ -102,12 +102,12 @@ bool parse_at(const char* when, const char* line)
   if (!plus)
     return false;
   const std::string base(when, size_t(plus - when));
-  if (base == "connected")
-    action.base = CONNECTED;
-  else if (base == "ship")
-    action.base = SHIP;
-  else
+  int32_t b = 0;
+  while (b < BASES && base != BASE_NAMES[b])
+    b++;
+  if (b == BASES)
     return false;
+  action.base = BASE(b);
   action.offset = std::atoi(plus + 1);
   action.line = line;
   node.actions.push_back(action);
@@ -190,26 +190,44 @@ void trace_tick(GAME* game)
   std::fputc('\n', node.trace);
 }
 
-void trace_event(const char* name)
+// Whether a player other than the client's own is in the game (state 6 or 7
+// of the table).
+bool others_in_game(GAME* game)
 {
+  CLIENT* client = game->get_client();
+  const PLAYER_INFO* table = game->get_player_table();
+  if (!client || !client->is_connected() || !table)
+    return false;
+  for (int32_t i = 0; i < MAX_PLAYERS; i++)
+    if (i != client->get_own_record().slot && (table[i].state == 6 || table[i].state == 7))
+      return true;
+  return false;
+}
+
+// Notes the tick at which the base first happens; later calls change nothing.
+void reached(BASE base)
+{
+  if (node.at[base] >= 0)
+    return;
+  node.at[base] = node.ticks;
   if (node.trace)
-    std::fprintf(node.trace, "event %s %d %u\n", name, int(node.ticks), unsigned(platform_ms()));
+    std::fprintf(node.trace, "event %s %d %u\n", BASE_NAMES[base], int(node.ticks), unsigned(platform_ms()));
 }
 
 void on_tick(GAME* game)
 {
   node.ticks++;
   CLIENT* client = game->get_client();
-  if (node.connected_at < 0 && client && client->is_connected()) {
-    node.connected_at = node.ticks;
-    trace_event("connected");
-  }
-  if (node.ship_at < 0 && client && client->get_ship()) {
-    node.ship_at = node.ticks;
-    trace_event("ship");
-  }
+  if (client && client->is_connected())
+    reached(CONNECTED);
+  if (client && client->get_ship())
+    reached(SHIP);
+  if (others_in_game(game))
+    reached(OTHERS);
+  else if (node.at[OTHERS] >= 0)
+    reached(ALONE);
   for (ACTION& a : node.actions) {
-    const int32_t base = a.base == CONNECTED ? node.connected_at : node.ship_at;
+    const int32_t base = node.at[a.base];
     if (!a.done && base >= 0 && node.ticks >= base + a.offset) {
       a.done = true;
       console->execute(a.line.c_str());
