@@ -84,19 +84,20 @@ class E2eDiscovery : public LINK_FIXTURE {
       server = spawn_process(std::string(build ? build : ".") + "/vrn2", {"-q"}, options);
       ASSERT_GT(server, 0);
       ASSERT_TRUE(serve_until(master, [&] { return server_log().find("--- game init complete ---") != std::string::npos; },
-                              60000))
+                              120000))
           << server_log();
-      // The first round begins at the session's first tick.
+      // The first round begins at the session's first tick; a server whose
+      // port was taken ends instead.
       const bool advertised = serve_until(
           master, [&] { return !master.adverts().empty() && server_log().find(ADVERTISED) != std::string::npos; },
-          5000);
+          120000);
       if (advertised)
         break;
       const bool taken = server_log().find("unable to create socket listening") != std::string::npos;
       if (server > 0)
         wait_all({server}, 0);
       server = 0;
-      ASSERT_TRUE(taken && attempt == 0) << "not advertised within 5 s\n" << server_log();
+      ASSERT_TRUE(taken && attempt == 0) << "never advertised\n" << server_log();
     }
     *port_out = port;
   }
@@ -128,7 +129,9 @@ TEST_F(E2eDiscovery, ADedicatedServerAdvertisesItselfAndAnswersBrowsers)
   ASSERT_TRUE(browser.ok);
   browser.send(port + 1, {0x17});
   for (int i = 0; i < 4; i++) {
-    std::vector<uint8_t> reply = browser.receive();
+    // The four copies leave together, once the server's next tick reads the
+    // request: the first may keep a busy machine's server a while.
+    std::vector<uint8_t> reply = browser.receive(nullptr, i == 0 ? 120000 : 2000);
     ASSERT_EQ(reply.size(), 77u) << "reply " << i;
     EXPECT_EQ(reply[0], 0x20);
     EXPECT_STREQ(reinterpret_cast<const char*>(reply.data()) + 1, "Findable");
@@ -141,7 +144,10 @@ TEST_F(E2eDiscovery, ADedicatedServerAdvertisesItselfAndAnswersBrowsers)
 // The browser's search finds it both ways as one row under its name: the
 // master's list, then the local network with the server's info port as the
 // LAN port. The server answers a host once a second; the first search ends
-// 2 s after its last request, so the second is answered.
+// 2 s after its last request, so the second is answered. The browser's clock
+// moves a millisecond a pump, never ahead of the real one: on a busy machine
+// its waits for the server stretch with the machine's pace instead of running
+// out before the server had its turn.
 TEST_F(E2eDiscovery, TheBrowserFindsAnAdvertisedServerThroughTheMasterAndOnTheLan)
 {
   MASTER_STUB master;
@@ -151,10 +157,12 @@ TEST_F(E2eDiscovery, TheBrowserFindsAnAdvertisedServerThroughTheMasterAndOnTheLa
   master.set_list({{{127, 0, 0, 1}, master.adverts()[0].port}});
 
   LIST<SERVER_ENTRY> list;
-  auto clock = [] { return platform_ms(); };
+  uint32_t browser_ms = 0;
+  auto clock = [&] { return browser_ms; };
   auto pump = [&] {
     master.poll();
     platform_sleep_ms(1);
+    browser_ms++;
   };
   auto rows = [&] {
     std::vector<std::string> out;

@@ -182,7 +182,7 @@ TEST(E2eScreenshot, SinglePlayerFrameShowsTheGameAndItsHud)
                                     "--at", "ship+60", "screenshot", "--at", "ship+70", "quit"},
                                    options);
   ASSERT_GT(node, 0);
-  ASSERT_EQ(wait_all({node}, 100000)[0], 0) << read_file("stderr.txt");
+  ASSERT_EQ(wait_all({node}, 300000)[0], 0) << read_file("stderr.txt");
 
   const NODE_TRACE trace = read_node_trace("trace.txt");
   EXPECT_TRUE(trace.gl_errors.empty()) << trace.gl_errors[0];

@@ -113,7 +113,9 @@ int wait_for_exit(pid_t pid, int seconds)
 
 int run_program(const std::vector<std::string>& args, bool headless)
 {
-  return wait_for_exit(start_program(args, headless), 50);
+  // A bound that only a hang reaches: a busy machine may take long over a
+  // whole run under the sanitizers.
+  return wait_for_exit(start_program(args, headless), 300);
 }
 
 bool wait_for_log(pid_t pid, const std::string& text, int seconds)

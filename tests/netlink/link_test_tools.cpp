@@ -289,10 +289,10 @@ void RAW_SOCKET::send(int port, const std::vector<uint8_t>& d)
   net_send_to(fd, d.data(), int(d.size()), {LOOPBACK, uint16_t(port)});
 }
 
-std::vector<uint8_t> RAW_SOCKET::receive(NET_ADDRESS* from)
+std::vector<uint8_t> RAW_SOCKET::receive(NET_ADDRESS* from, int limit_ms)
 {
   std::vector<uint8_t> buf(70000);
-  for (int i = 0; i < 400; i++) {
+  for (int i = 0; i < limit_ms / 5; i++) {
     bool would_block = false;
     NET_ADDRESS f;
     int n = net_receive_from(fd, buf.data(), int(buf.size()), &f, &would_block);

@@ -84,8 +84,9 @@ class RAW_SOCKET {
   RAW_SOCKET& operator=(const RAW_SOCKET&) = delete;
   // To a port on 127.0.0.1.
   void send(int port, const std::vector<uint8_t>& d);
-  // Waits a bounded while (2 s) for one datagram; empty when none came.
-  std::vector<uint8_t> receive(NET_ADDRESS* from = nullptr);
+  // Waits a bounded while (limit_ms, at least) for one datagram; empty when
+  // none came.
+  std::vector<uint8_t> receive(NET_ADDRESS* from = nullptr, int limit_ms = 2000);
   // Every datagram already waiting, without waiting for more. Loopback
   // delivers within the send call, so what a poll sent is there.
   std::vector<std::vector<uint8_t>> receive_waiting();

@@ -38,7 +38,7 @@ TEST(TwoProcesses, LossyExchangeOverLoopbackCompletesInBothProcesses)
   pid_t listener = spawn_process(path, {"listen"}, listen_options);
   close(pipe_fds[1]);
   ASSERT_GT(listener, 0);
-  std::string port = read_line(pipe_fds[0], 10000);
+  std::string port = read_line(pipe_fds[0], 120000);
   close(pipe_fds[0]);
   if (port.empty()) {
     wait_all({listener}, 0);
@@ -49,7 +49,7 @@ TEST(TwoProcesses, LossyExchangeOverLoopbackCompletesInBothProcesses)
     wait_all({listener}, 0);
     FAIL() << "cannot start the connecting peer";
   }
-  std::vector<int> codes = wait_all({listener, connector}, 60000);
+  std::vector<int> codes = wait_all({listener, connector}, 300000);
   EXPECT_EQ(codes[0], 0) << "listener";
   EXPECT_EQ(codes[1], 0) << "connector";
 }

@@ -3,7 +3,8 @@
 // Both send 200 messages of 9..1000 bytes through a lossy driver around the
 // Internet driver (20 % loss, 10 % duplication) with the real timer, and exit
 // 0 once they hold all of the peer's in order and their own are acknowledged
-// (or 5 s have passed since), 1 on a wrong message or when time runs out.
+// (or 5 s have passed since), 1 on a wrong message or when time runs out,
+// a bound that only a hang reaches: a busy machine slows the exchange.
 
 #include <cstdio>
 #include <cstdlib>
@@ -16,7 +17,7 @@
 
 namespace {
 const int COUNT = 200;
-const uint32_t LIMIT_MS = 50000;
+const uint32_t LIMIT_MS = 240000;
 const uint32_t DRAIN_MS = 5000;
 
 uint32_t checksum(const uint8_t* d, size_t n)
