@@ -1,4 +1,5 @@
 #include <algorithm>
+#include <cstdio>
 
 #include "base/gfx_control.h"
 #include "base/gfx_recorder.h"
@@ -85,6 +86,11 @@ const char* status_text(int32_t state)
   }
 }
 
+// The scoreboard's columns, each starting two spaces after the widest entry
+// of the one before it, header included, so that no name, status or count
+// runs into its neighbour. The names keep their place at x 400; a board that
+// would reach the minimap in the top right corner (and the frame counter
+// over it) goes below it.
 void draw_scoreboard(const GAME& game, TFONT* font)
 {
   const PLAYER_INFO* table = game.get_player_table();
@@ -93,29 +99,60 @@ void draw_scoreboard(const GAME& game, TFONT* font)
   CLIENT* client = game.get_client();
   const PLAYER_INFO* own = client ? client->get_local_player() : nullptr;
   const int32_t own_slot = own ? own->slot : -1;
-  // The board was laid out for a smaller font: with a taller one the rows
-  // are a font height apart, with a wider one the counts start a space after
-  // the longest status, so nothing runs into its neighbour.
-  const int32_t step = std::max<int32_t>(10, font->get_height());
-  int32_t counts_x = 530;
-  for (const char* word : {"STATUS", "CONNECTING", "SYNCING", "PLAYING", "OBSERVING"})
-    counts_x = std::max(counts_x, 480 + font->get_length(word) + font->get_length(" "));
-  font->textout("NAME", 400, 5);
-  font->textout("STATUS", 480, 5);
-  font->textout("PING KILLS DEATHS", counts_x, 5);
-  int32_t y = 20;
+
+  enum { NAME, STATUS, PING, KILLS, DEATHS, COLUMNS };
+  static const char* const headers[COLUMNS] = {"NAME", "STATUS", "PING", "KILLS", "DEATHS"};
+  struct ROW {
+    int32_t slot;
+    char cell[COLUMNS][48];
+  };
+  ROW rows[MAX_PLAYERS];
+  int32_t count = 0;
+  int32_t width[COLUMNS];
+  for (int32_t c = 0; c < COLUMNS; ++c)
+    width[c] = font->get_length(headers[c]);
+  // The status column fits every status whoever is listed, so the counts
+  // stay put when a player's state changes.
+  for (const char* word : {"CONNECTING", "SYNCING", "PLAYING", "OBSERVING"})
+    width[STATUS] = std::max(width[STATUS], font->get_length(word));
   for (int32_t i = 0; i < MAX_PLAYERS; ++i) {
     const PLAYER_INFO& p = table[i];
     if (p.state <= 0)
       continue;
-    if (i == own_slot)
+    ROW& row = rows[count++];
+    row.slot = i;
+    const char* status = status_text(p.state);
+    std::snprintf(row.cell[NAME], sizeof row.cell[NAME], "<%s>", p.name);
+    std::snprintf(row.cell[STATUS], sizeof row.cell[STATUS], "%s", status ? status : "");
+    std::snprintf(row.cell[PING], sizeof row.cell[PING], "%u", unsigned(p.ping));
+    std::snprintf(row.cell[KILLS], sizeof row.cell[KILLS], "%d", int(p.kills));
+    std::snprintf(row.cell[DEATHS], sizeof row.cell[DEATHS], "%d", int(p.deaths));
+    for (int32_t c = 0; c < COLUMNS; ++c)
+      width[c] = std::max(width[c], font->get_length(row.cell[c]));
+  }
+  const int32_t gap = font->get_length("  ");
+  int32_t column[COLUMNS];
+  column[NAME] = 400;
+  for (int32_t c = 1; c < COLUMNS; ++c)
+    column[c] = column[c - 1] + width[c - 1] + gap;
+  int32_t top = 5;
+  if (HUD_DATA::minimap && column[DEATHS] + width[DEATHS] + gap > screen_width - HUD_DATA::minimap->get_width())
+    top = HUD_DATA::minimap->get_height() + 5;
+
+  for (int32_t c = 0; c < COLUMNS; ++c)
+    font->textout(headers[c], column[c], top);
+  // The board was laid out for a smaller font: with a taller one the rows
+  // are a font height apart.
+  const int32_t step = std::max<int32_t>(10, font->get_height());
+  int32_t y = top + 15;
+  for (int32_t r = 0; r < count; ++r) {
+    if (rows[r].slot == own_slot)
       gfx_control->set_color(1, 1, 0, 1);
     else
       gfx_control->set_color(0.6f, 0.6f, 0.6f, 1);
-    font->textprintf(400, y, "<%s>", p.name);
-    if (const char* status = status_text(p.state))
-      font->textout(status, 480, y);
-    font->textprintf(counts_x, y, "%u   %d     %d", unsigned(p.ping), int(p.kills), int(p.deaths));
+    for (int32_t c = 0; c < COLUMNS; ++c)
+      if (rows[r].cell[c][0])
+        font->textout(rows[r].cell[c], column[c], y);
     y += step;
   }
 }

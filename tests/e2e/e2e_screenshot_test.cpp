@@ -260,9 +260,11 @@ TEST(E2eScreenshot, SinglePlayerFrameShowsTheGameAndItsHud)
   const auto orange = [](const uint8_t* p) { return p[0] > 180 && p[1] > 100 && p[1] < 200 && p[2] < 90; };
   EXPECT_GE(frame.count(RECT{5, 5, 395, fh}, orange), 20);
 
-  // The own row of the scoreboard, in yellow.
+  // The own row of the scoreboard, in yellow: below the minimap, as the
+  // board is too wide to end before it in a window 800 pixels wide.
   const auto yellow = [](const uint8_t* p) { return p[0] > 200 && p[1] > 200 && p[2] < 80; };
-  EXPECT_GE(frame.count(RECT{400, 20, 300, fh}, yellow), 10);
+  EXPECT_GE(frame.count(RECT{400, minimap.h + 5 + 15, 300, fh}, yellow), 10);
+  EXPECT_EQ(frame.count(RECT{400, 20, 240, fh}, yellow), 0);
   allegro_exit();
 }
 

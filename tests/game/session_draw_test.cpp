@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <map>
 #include <memory>
 #include <string>
 #include <vector>
@@ -65,6 +67,12 @@ class SingleSession : public SESSION_TEST, public GFX_RECORDER {
     }
     return done();
   }
+  // The own player is in the game without a ship yet.
+  bool observing() const
+  {
+    const PLAYER_INFO* me = game->get_client()->get_local_player();
+    return me && me->state == 7;
+  }
   // The texts drawn, by their text.
   const GFX_RECORD* text(const std::string& t) const
   {
@@ -108,10 +116,7 @@ TEST_F(SingleSession, OverlaysFollowThePlayer)
   gfx_set_recorder(this);
   gfx_control->set_resolution(800, 600);
   start_game();
-  ASSERT_TRUE(run_until([&] {
-    const PLAYER_INFO* me = game->get_client()->get_local_player();
-    return me && me->state == 7;
-  }));
+  ASSERT_TRUE(run_until([&] { return observing(); }));
   const int fh = default_font->get_height();
   n_traffic = 1;
   records.clear();
@@ -125,9 +130,7 @@ TEST_F(SingleSession, OverlaysFollowThePlayer)
     const char* text;
     int x, y;
   };
-  const PLACE places[] = {{"NAME", 400, 5},         {"STATUS", 480, 5},     {"<pilot>", 400, 20},
-                          {"OBSERVING", 480, 20},   {"netstats: (in/out)", 0, 480}, {"kb/s:", 0, 485 + fh},
-                          {"max:", 0, 485 + 2 * fh}};
+  const PLACE places[] = {{"netstats: (in/out)", 0, 480}, {"kb/s:", 0, 485 + fh}, {"max:", 0, 485 + 2 * fh}};
   for (const PLACE& p : places) {
     SCOPED_TRACE(p.text);
     const GFX_RECORD* r = text(p.text);
@@ -135,17 +138,11 @@ TEST_F(SingleSession, OverlaysFollowThePlayer)
     EXPECT_EQ(r->x, p.x);
     EXPECT_EQ(r->y, p.y);
   }
-  // The counts keep clear of the longest status.
-  const GFX_RECORD* counts = text("PING KILLS DEATHS");
-  ASSERT_NE(counts, nullptr);
-  EXPECT_GE(counts->x, 530);
-  EXPECT_GT(counts->x, text("OBSERVING")->x + text("OBSERVING")->w);
-  int row_counts = 0;
-  for (const GFX_RECORD& r : records)
-    if (r.op == GFX_OP_TEXT && r.y == 20 && r.x == counts->x && r.name.find("   0     0") != std::string::npos)
-      ++row_counts;
-  EXPECT_EQ(row_counts, 1);  // ping, no kills, no deaths
   const GFX_RECORD* own = text("<pilot>");
+  ASSERT_NE(own, nullptr);
+  EXPECT_EQ(own->x, 400);
+  ASSERT_NE(text("OBSERVING"), nullptr);
+  EXPECT_EQ(text("OBSERVING")->y, own->y);
   EXPECT_EQ(own->r + own->g + own->b, 2.0f);  // yellow
   EXPECT_EQ(own->b, 0.0f);
   EXPECT_EQ(records.back().op, GFX_OP_COLOR);
@@ -170,6 +167,90 @@ TEST_F(SingleSession, OverlaysFollowThePlayer)
     }
   EXPECT_EQ(debug_lines, 2);  // the server's copy, then the client's
   EXPECT_EQ(tags, 1);
+}
+
+// A name of ten characters, every status and wide counts: each column of
+// the scoreboard starts after the widest entry of the one before it, header
+// included; the names stay at x 400; and the board keeps clear of the minimap
+// in the top right corner (and so of the frame counter over it): beside it
+// where there is room, below it where there is not.
+TEST_F(SingleSession, ScoreboardColumnsClearTheirWidestEntryAndTheMinimap)
+{
+  struct CASE {
+    int width, height;
+    bool below_minimap;
+  };
+  const CASE cases[] = {{800, 600, true}, {1280, 1024, false}};
+  gfx_set_recorder(this);
+  for (const CASE& c : cases) {
+    SCOPED_TRACE(c.width);
+    gfx_control->set_resolution(c.width, c.height);
+    start_game();
+    ASSERT_TRUE(run_until([&] { return observing(); }));
+    PLAYER_INFO* table = game->get_player_table();
+    const int own_slot = game->get_client()->get_local_player()->slot;
+    const int a = (own_slot + 1) % MAX_PLAYERS, b = (own_slot + 2) % MAX_PLAYERS;
+    const PLAYER_INFO kept_a = table[a], kept_b = table[b];
+    table[a].state = 1;
+    set_text(table[a].name, "abcdefghij");
+    table[a].ping = 65535;
+    table[a].kills = 1234;
+    table[a].deaths = 56789;
+    table[b].state = 6;
+    set_text(table[b].name, "Wolf");
+    table[b].ping = 3;
+    table[b].kills = -2;
+    records.clear();
+    game->draw();
+    table[a] = kept_a;
+    table[b] = kept_b;
+
+    // The board is drawn last: its texts from its first header on.
+    std::vector<GFX_RECORD> board;
+    for (const GFX_RECORD& r : records)
+      if (r.op == GFX_OP_TEXT && (!board.empty() || r.name == "NAME"))
+        board.push_back(r);
+    const std::vector<std::string> headers = {"NAME", "STATUS", "PING", "KILLS", "DEATHS"};
+    ASSERT_GE(board.size(), headers.size());
+    std::vector<int> column;
+    for (size_t i = 0; i < headers.size(); ++i) {
+      EXPECT_EQ(board[i].name, headers[i]);
+      EXPECT_EQ(board[i].y, board[0].y);
+      column.push_back(board[i].x);
+    }
+    EXPECT_EQ(column[0], 400);
+    // The rows by their first cell, each cell in its column.
+    std::map<std::string, std::vector<std::string>> rows;
+    std::string row;
+    for (size_t i = headers.size(); i < board.size(); ++i) {
+      const GFX_RECORD& r = board[i];
+      if (r.x == column[0])
+        row = r.name;
+      const auto at = std::find(column.begin(), column.end(), r.x);
+      ASSERT_NE(at, column.end()) << "'" << r.name << "' at " << r.x << " is in no column";
+      rows[row].push_back(r.name);
+    }
+    using ROW = std::vector<std::string>;
+    EXPECT_EQ(rows["<abcdefghij>"], (ROW{"<abcdefghij>", "CONNECTING", "65535", "1234", "56789"}));
+    EXPECT_EQ(rows["<Wolf>"], (ROW{"<Wolf>", "PLAYING", "3", "-2", "0"}));
+    EXPECT_EQ(rows["<pilot>"].size(), headers.size());
+    for (const GFX_RECORD& r : board)
+      for (size_t k = 1; k < column.size(); ++k)
+        if (r.x == column[k - 1]) {
+          EXPECT_LT(r.x + r.w, column[k]) << "'" << r.name << "' runs into the column of " << headers[k];
+        }
+
+    ASSERT_NE(HUD_DATA::minimap, nullptr);
+    const int minimap_left = c.width - HUD_DATA::minimap->get_width();
+    const int minimap_bottom = HUD_DATA::minimap->get_height();
+    for (const GFX_RECORD& r : board)
+      EXPECT_TRUE(r.x + r.w < minimap_left || r.y > minimap_bottom) << "'" << r.name << "' lies on the minimap";
+    if (c.below_minimap)
+      EXPECT_GT(board[0].y, minimap_bottom);
+    else
+      EXPECT_EQ(board[0].y, 5);
+    game.reset();
+  }
 }
 
 // The weapon keys fire their commands in the menu too (a host address typed
