@@ -21,6 +21,14 @@ const WEAPON_ROW* weapon_row(int32_t slot)
   return slot >= 0 && slot < WEAPON_SLOTS ? &weapon_table[slot] : nullptr;
 }
 
+const WEAPON_ROW* weapon_row_of_class(uint32_t projectile_class)
+{
+  for (const WEAPON_ROW& row : weapon_table)
+    if (row.projectile_class == projectile_class)
+      return &row;
+  return nullptr;
+}
+
 int32_t WEAPON_SET::resolve(int32_t index) const
 {
   if (index == -1)

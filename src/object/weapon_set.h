@@ -29,6 +29,8 @@ struct WEAPON_ROW {
 };
 // Null outside 0 .. WEAPON_SLOTS - 1.
 const WEAPON_ROW* weapon_row(int32_t slot);
+// The row whose weapon fires that projectile class; null when none does.
+const WEAPON_ROW* weapon_row_of_class(uint32_t projectile_class);
 
 // What can_fire answers.
 enum FIRE_CHECK : int32_t { FIRE_READY = 0, FIRE_COOLING = 1, FIRE_UNAVAILABLE = 2, FIRE_NO_AMMO = 3, FIRE_BAD_SLOT = 4 };

@@ -1,3 +1,4 @@
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 #include <string>
@@ -271,6 +272,66 @@ TEST_F(BehProjectiles, ShotsFadeOverTheirLastTicks)
     EXPECT_EQ(describe_record(draw.records.back()), "color 1.00 1.00 1.00 1.00");
     server->delete_object(laser);
   }
+}
+
+TEST_F(BehProjectiles, ClientCopiesFadeAsTheServersShotsDo)
+{
+  struct CASE {
+    uint32_t id;
+    int slot;
+    GAME_OBJECT* shot = nullptr;
+    GAME_OBJECT* copy = nullptr;
+    int ticks_compared = 0;
+    std::string first_apart = "";  // the first tick the alphas drew apart
+  } cases[] = {{MINE, 3}, {PARA, 2}, {MISL, 4}, {LASR, 1}, {BULT, 0}};
+  // Fired by a ship far away, then held still on rows of their own, so they
+  // only age.
+  GAME_OBJECT* ship = server_ship(1500, 1500);
+  int row = 0;
+  for (CASE& c : cases) {
+    c.shot = fire(c.id, ship, c.slot);
+    c.shot->set_x(100);
+    c.shot->set_y(float(100 + 200 * row++));
+    c.shot->set_vx(0);
+    c.shot->set_vy(0);
+  }
+  // Announced after the tick they were fired in, as the server does.
+  server->update();
+  for (CASE& c : cases) {
+    c.copy = announce(c.shot);
+    ASSERT_NE(c.copy, nullptr);
+  }
+  auto alpha_of = [](GAME_OBJECT* o) {
+    DRAW_LOG draw;
+    o->draw(0, 0);
+    const std::vector<GFX_RECORD> quads = draw.quads();
+    return quads.size() == 1 ? quads[0].a : -1.0f;
+  };
+  // The copy starts a tick after the server's shot: one tick's fade apart.
+  const float fade_step = 1.0f / 150.0f + 1e-5f;
+  for (int tick = 0; tick < 1100; ++tick) {
+    server->update();
+    client->update();
+    for (CASE& c : cases) {
+      if (!c.shot || !alive(*server, c.shot)) {
+        c.shot = nullptr;
+        continue;
+      }
+      const float server_alpha = alpha_of(c.shot), copy_alpha = alpha_of(c.copy);
+      if (c.first_apart.empty() && !(server_alpha >= 0 && std::fabs(copy_alpha - server_alpha) <= fade_step))
+        c.first_apart = "tick " + std::to_string(tick) + ": server " + std::to_string(server_alpha) + ", client " +
+                        std::to_string(copy_alpha);
+      ++c.ticks_compared;
+    }
+  }
+  for (const CASE& c : cases) {
+    SCOPED_TRACE(c.copy->get_class()->get_name());
+    EXPECT_EQ(c.first_apart, "");
+    EXPECT_GE(c.ticks_compared, std::min(1100, weapon_row(c.slot)->lifetime - 2));
+  }
+  // A mine outlives its fade, on the server as on the client.
+  EXPECT_TRUE(alive(*server, cases[0].shot));
+  EXPECT_EQ(alpha_of(cases[0].copy), 0.0f);
 }
 
 TEST_F(BehProjectiles, ClientCopiesExplodeAsTheirKindDoes)

@@ -85,6 +85,13 @@ void GO_PROJECTILE::init(OBJECT_CLASS* record, GAME_OBJECT* owner_object)
     record->get_data(&data);
   frame_delay = 4;
   arming_delay = ARMING_TICKS;
+  // A copy on a client is never launched, yet it must fade as the server's
+  // does: it lives as long as the weapon that fires its class makes shots
+  // live.
+  const SHOT_KIND* kind = kind_of(subclass);
+  const WEAPON_ROW* row = kind ? weapon_row_of_class(kind->id) : nullptr;
+  if (row && owner && owner->get_role() == PROX)
+    lifetime = launch_lifetime = row->lifetime;
 }
 
 void GO_PROJECTILE::launch(GAME_OBJECT* shooter, const WEAPON_SLOT* slot)

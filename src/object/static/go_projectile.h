@@ -12,7 +12,8 @@ struct WEAPON_SLOT;
 // movement, runs down its lifetime (mines never expire), bounces off walls
 // when slow and explodes on them when fast, and damages what it hits. The
 // server's copy decides; client copies only show (class event 128, no data:
-// the shot exploded).
+// the shot exploded), and fade over the lifetime the weapon table gives
+// their class.
 class GO_PROJECTILE : public GO_CLASS {
  public:
   enum SUBCLASS : int32_t { LASER = 0, BULLET = 1, PARASITE = 2, MINE = 3, MISSILE = 4 };
