@@ -110,7 +110,10 @@ bool OBJ_HANDLER::load(const uint8_t* block, int32_t size)
       dying_limit.log(LOG_LEVEL_WARNING, "LEVEL: object %d pending removal in file", stored_id);
       o->cancel_removal();
     }
-    if (stored_id >= 0 && get_object_by_id(stored_id)) {
+    // The object holds a drawn ID meanwhile, which may be the very one it
+    // stored: only another holder makes the ID a duplicate.
+    GAME_OBJECT* holder = stored_id >= 0 ? get_object_by_id(stored_id) : nullptr;
+    if (holder && holder != o) {
       twice_limit.log(LOG_LEVEL_WARNING, "OBJ_HANDLER[%s] load: id %d stored twice: renumbered", get_name(), stored_id);
       stored_id = -1;
     }

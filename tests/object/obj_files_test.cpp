@@ -108,6 +108,40 @@ TEST_F(ObjFilesTest, SavedNewestFirstLoadedBackInReverseWithTheirIds)
   EXPECT_EQ(again.size(), block.size());
 }
 
+TEST_F(ObjFilesTest, ObjectsComeBackUnderTheIdsTheyWereSavedWith)
+{
+  // IDs the pool hands out first, which the objects being loaded draw for
+  // themselves meanwhile.
+  const std::vector<std::vector<int32_t>> cases = {{0}, {1, 2}, {0, 1, 2}, {2, 0, 1}};
+  for (const std::vector<int32_t>& ids : cases) {
+    SCOPED_TRACE(::testing::PrintToString(ids));
+    std::vector<GAME_OBJECT*> saved;
+    for (size_t i = 0; i < ids.size(); ++i)
+      saved.push_back(make(*server, FSHT, 10 + 40 * int(i), 10));
+    // Moved aside first, so that no ID wanted is held by another.
+    for (size_t i = 0; i < ids.size(); ++i)
+      ASSERT_TRUE(server->assign_id(saved[i], 90 + int32_t(i)));
+    for (size_t i = 0; i < ids.size(); ++i)
+      ASSERT_TRUE(server->assign_id(saved[i], ids[i]));
+    BYTES block = server->save();
+
+    loaded.reset(new OBJ_HANDLER(true, "LVL"));
+    loaded->set_level(&level);
+    log.mark();
+    ASSERT_TRUE(loaded->load(block.data(), int32_t(block.size())));
+    EXPECT_EQ(log.since_mark(), std::vector<std::string>{});
+    ASSERT_EQ(listed(*loaded, 0).size(), ids.size());
+    for (size_t i = 0; i < ids.size(); ++i) {
+      GAME_OBJECT* o = loaded->get_object_by_id(ids[i]);
+      ASSERT_NE(o, nullptr) << ids[i];
+      EXPECT_EQ(o->get_x(), 10 + 40 * int(i));
+    }
+    expect_pool_consistent(*loaded);
+    for (GAME_OBJECT* o : saved)
+      server->delete_object(o);
+  }
+}
+
 TEST_F(ObjFilesTest, AnIdStoredTwiceIsRenumbered)
 {
   GAME_OBJECT* a = make(*server, FSHT, 10, 10);
