@@ -232,12 +232,12 @@ bool SERVER::send_to_all(const void* data, int32_t size, bool reliable)
   return tried;
 }
 
-void SERVER::broadcast_message(const char* text, int32_t team)
+void SERVER::broadcast_message(const char* text, int32_t team, int32_t backlog_cap)
 {
   TEXT_SHOW_MSG m;
   set_text(m.text, text);
   for (int32_t i = 0; i < MAX_PLAYERS; i++) {
-    if (in_game(i) && (team == -1 || players[i].team == team))
+    if (in_game(i) && (team == -1 || players[i].team == team) && books[i].reliable.get_count() < backlog_cap)
       send_message(i, m, true);
   }
 }
@@ -292,6 +292,12 @@ void SERVER::disconnect(int32_t slot, const char* reason, bool quiet)
     set_text(m.text, reason);
     send_message(slot, m, true);
     send_slot_queues(slot, false);
+    if (books[slot].reliable.get_count() > 0) {
+      // The connection's window is full of what the player hasn't
+      // acknowledged: the reason goes ahead of it as a datagram as well.
+      send_message(slot, m, false);
+      send_slot_queues(slot, false);
+    }
   }
   clear_queues(slot);
   if (p.conn)
@@ -314,6 +320,8 @@ void SERVER::disconnect(int32_t slot, const char* reason, bool quiet)
   book.channel_target_set = false;
   book.rate_limit_position = -1;
   book.dropped_datagrams = 0;
+  book.chat_due = 0;
+  book.chat_warned = false;
   book.protocol_error = false;
 }
 

@@ -71,6 +71,13 @@ class SERVER : public OBJECT_SERVER {
   static constexpr int32_t SHIP_EVENT_BACKLOG = 64;
   // A control word applied this often gives what any more applications give.
   static constexpr uint32_t MAX_CONTROL_REPLAYS = 11;
+  // A player's chat: a line every CHAT_INTERVAL ticks (two a second), up to
+  // CHAT_BURST at once after a pause; more are dropped. Nobody is sent chat
+  // while this many reliable messages wait for it, so others' chat can't
+  // push a slow player over its backlog limit.
+  static constexpr int32_t CHAT_INTERVAL = 25;
+  static constexpr int32_t CHAT_BURST = 5;
+  static constexpr int32_t CHAT_BACKLOG = 256;
 
   // session may be null (tests): then no player event reaches a session and
   // a registered player stays in state 6 without a ship.
@@ -112,8 +119,9 @@ class SERVER : public OBJECT_SERVER {
   bool send_message(int32_t slot, const MSG& message, bool reliable);
   // Every slot in the game, in slot order, until one fails.
   bool send_to_all(const void* data, int32_t size, bool reliable);
-  // MSG_TEXT to every in-game slot of the team, or to all for team -1.
-  void broadcast_message(const char* text, int32_t team);
+  // MSG_TEXT to every in-game slot of the team, or to all for team -1;
+  // with a backlog cap, only to those with fewer reliable messages waiting.
+  void broadcast_message(const char* text, int32_t team, int32_t backlog_cap = INT32_MAX);
   // Gives an in-game player its ship.
   void assign_ship(int32_t slot, GAME_OBJECT* ship);
   // A ship was destroyed (the object handler's notice): its owner dies, the
@@ -178,6 +186,10 @@ class SERVER : public OBJECT_SERVER {
     // Where the queued MSG_RATE_LIMIT stands in the reliable queue; -1 none.
     int32_t rate_limit_position = -1;
     int32_t dropped_datagrams = 0;
+    // The tick up to which the player's chat lines have spent its credit,
+    // and whether it was told to slow down since its last line went out.
+    int32_t chat_due = 0;
+    bool chat_warned = false;
     // Set by a reader that found the peer breaking the protocol; the slot is
     // disconnected at the next safe point of the tick.
     bool protocol_error = false;
@@ -224,6 +236,7 @@ class SERVER : public OBJECT_SERVER {
   void handle_clients();
   void handle_client(int32_t slot);
   void handle_controls(int32_t slot, const CONTROLS_MSG& m);
+  void relay_chat(int32_t slot, const SAY_MSG& m);
   void raise_netspeed(int32_t slot);
   void replicate_to(int32_t slot);
 

@@ -1,3 +1,4 @@
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
@@ -138,11 +139,8 @@ void SERVER::handle_client(int32_t slot)
       }
       case MSG_SAY: {
         SAY_MSG m;
-        if ((decoded = decode(data, size_t(size), m))) {
-          // The line is cut to what MSG_TEXT carries by broadcast_message.
-          const std::string line = std::string(p.name) + "> " + m.text;
-          broadcast_message(line.c_str(), m.team == SAY_EVERYBODY ? -1 : int32_t(m.team));
-        }
+        if ((decoded = decode(data, size_t(size), m)))
+          relay_chat(slot, m);
         break;
       }
       case MSG_VIEW: {
@@ -190,6 +188,31 @@ void SERVER::raise_netspeed(int32_t slot)
       console->printf("server: decreased netspeed of <%s> to <%s>", p.name, netspeed_name(p.netspeed));
     }
   }
+}
+
+void SERVER::relay_chat(int32_t slot, const SAY_MSG& m)
+{
+  static LOG_LIMITER flood_limit;
+  const PLAYER_INFO& p = players[slot];
+  SLOT_BOOK& b = books[slot];
+  // Each line takes an interval of credit; the burst may be taken ahead.
+  const int32_t due = std::max(b.chat_due, server_tick);
+  if (due - server_tick > (CHAT_BURST - 1) * CHAT_INTERVAL) {
+    flood_limit.log(LOG_LEVEL_WARNING, "server: chat from %s <%d> dropped: more than %d lines a second", p.name,
+                    int(slot), int(50 / CHAT_INTERVAL));
+    if (!b.chat_warned) {
+      TEXT_SHOW_MSG warning;
+      set_text(warning.text, "chat: slow down");
+      send_message(slot, warning, true);
+      b.chat_warned = true;
+    }
+    return;
+  }
+  b.chat_due = due + CHAT_INTERVAL;
+  b.chat_warned = false;
+  // The line is cut to what MSG_TEXT carries by broadcast_message.
+  const std::string line = std::string(p.name) + "> " + m.text;
+  broadcast_message(line.c_str(), m.team == SAY_EVERYBODY ? -1 : int32_t(m.team), CHAT_BACKLOG);
 }
 
 void SERVER::handle_controls(int32_t slot, const CONTROLS_MSG& m)

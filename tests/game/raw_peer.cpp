@@ -66,6 +66,16 @@ std::string RECEIVED::reason() const
   return "";
 }
 
+int RECEIVED::count_text(const std::string& start) const
+{
+  int n = 0;
+  for (const BYTES& m : messages) {
+    TEXT_SHOW_MSG text;
+    n += decode(m.data(), m.size(), text) && std::string(text.text).rfind(start, 0) == 0 ? 1 : 0;
+  }
+  return n;
+}
+
 RAW_PEER::~RAW_PEER()
 {
   if (channel)

@@ -33,6 +33,8 @@ struct RECEIVED {
   int count(uint8_t type) const;
   // The text of the last MSG_DISCONNECT or MSG_REFUSED; empty when none.
   std::string reason() const;
+  // The MSG_TEXT lines that begin with start.
+  int count_text(const std::string& start) const;
 };
 
 // A peer driven by hand, speaking the protocol from raw bytes: the hostile

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <memory>
 #include <string>
 
@@ -9,7 +10,20 @@
 
 namespace {
 
-using ServerHandshake = SERVER_HANDSHAKE_TEST;
+class ServerHandshake : public SERVER_HANDSHAKE_TEST {
+ protected:
+  // Fills the slot's connection window with bundles its client, which reads
+  // no more, never acknowledges; what is queued after them stays queued.
+  void fill_window(int32_t slot)
+  {
+    BYTES bundle_sized(200, 0);
+    bundle_sized[0] = MSG_UPDATE;
+    for (int i = 0; i < 64; i++)
+      ASSERT_TRUE(server->send_to_client(slot, bundle_sized.data(), int32_t(bundle_sized.size()), true));
+    server->tick();
+    ASSERT_GT(server->get_queue_sizes(slot).reliable, 0);
+  }
+};
 
 TEST_F(ServerHandshake, WellBehavedClientReachesTheGame)
 {
@@ -221,12 +235,79 @@ TEST_F(ServerHandshake, BacklogOfAClientThatStopsAcknowledgingEndsIt)
   start_server();
   reach(PLAYING);
   // The client reads nothing from here on, so nothing is acknowledged.
+  fill_window(0);
   const BYTES keepalive = encoded(KEEPALIVE_MSG());
   for (int i = 0; i <= SERVER::RELIABLE_BACKLOG_LIMIT + 64; i++)
     ASSERT_TRUE(server->send_to_client(0, keepalive.data(), int32_t(keepalive.size()), true));
   server->tick();
   EXPECT_EQ(state(), 0);
   EXPECT_TRUE(log.has("disconnected - reason: 'overflow'"));
+  // The reason comes ahead of what fills the connection's window.
+  peer->pump(true);
+  EXPECT_EQ(peer->received.reason(), "overflow");
+}
+
+struct CHAT_ROW {
+  const char* name;
+  int every;     // a line every this many ticks
+  int lines;     // sent
+  int relayed;   // of them, at least (all of them when equal to lines)
+  bool told;     // the sender hears "chat: slow down"
+};
+
+class ServerChat : public SERVER_HANDSHAKE_TEST, public testing::WithParamInterface<CHAT_ROW> {};
+
+TEST_P(ServerChat, PlayersChatIsLimitedToTwoLinesASecondAfterABurst)
+{
+  const CHAT_ROW& row = GetParam();
+  start_server();
+  reach(PLAYING);
+  for (int i = 0; i < row.lines; i++) {
+    ASSERT_TRUE(peer->send_message(SAY_MSG{SAY_EVERYBODY, "hello"}));
+    for (int k = 0; k < row.every; k++)
+      tick();
+  }
+  for (int k = 0; k < 10; k++)
+    tick();
+  const int relayed = peer->received.count_text("pilot> hello");
+  EXPECT_GE(relayed, row.relayed);
+  // The burst, then two a second.
+  const int seconds = row.lines * row.every / 50;
+  EXPECT_LE(relayed, std::min(row.lines, SERVER::CHAT_BURST + 2 * seconds + 1));
+  EXPECT_EQ(peer->received.count_text("chat: slow down") > 0, row.told);
+  EXPECT_EQ(state(), 6);
+}
+
+INSTANTIATE_TEST_SUITE_P(Table, ServerChat,
+                         testing::Values(CHAT_ROW{"BurstOfFivePasses", 0, 5, 5, false},
+                                         CHAT_ROW{"SixthOfABurstIsDropped", 0, 6, 5, true},
+                                         CHAT_ROW{"TwoASecondAllPass", 25, 20, 20, false},
+                                         CHAT_ROW{"OneATickIsCutToTwoASecond", 1, 500, 5 + 2 * 10 - 1, true}),
+                         [](const testing::TestParamInfo<CHAT_ROW>& info) { return info.param.name; });
+
+// A player that stopped reading, with its queue just under the limit: the
+// others' chat passes it by instead of pushing it out.
+TEST_F(ServerHandshake, OthersChatNeverPushesAPlayerOverItsBacklog)
+{
+  start_server();
+  reach(PLAYING);
+  RAW_PEER* chatter = newcomer();
+  ASSERT_NE(chatter, nullptr);
+  reach_with(*chatter, PLAYING, "chatter");
+  // From here on the first player reads nothing, so nothing is acknowledged.
+  fill_window(0);
+  const BYTES keepalive = encoded(KEEPALIVE_MSG());
+  while (server->get_queue_sizes(0).reliable < SERVER::RELIABLE_BACKLOG_LIMIT - 2)
+    ASSERT_TRUE(server->send_to_client(0, keepalive.data(), int32_t(keepalive.size()), true));
+  for (int i = 0; i < SERVER::CHAT_BURST; i++)
+    ASSERT_TRUE(chatter->send_message(SAY_MSG{SAY_EVERYBODY, "hello"}));
+  for (int i = 0; i < 10; i++) {
+    server->tick();
+    chatter->pump(true);
+  }
+  EXPECT_EQ(state(0), 6);
+  EXPECT_LE(server->get_queue_sizes(0).reliable, SERVER::RELIABLE_BACKLOG_LIMIT);
+  EXPECT_EQ(chatter->received.count_text("chatter> hello"), SERVER::CHAT_BURST);
 }
 
 // A server at LAN speed passes 2^31 bytes within the hour; its rates stay

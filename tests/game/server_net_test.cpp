@@ -14,12 +14,6 @@ namespace {
 // client reaches on loopback.
 class SERVER_NET_TEST : public SERVER_HANDSHAKE_TEST {
  protected:
-  void TearDown() override
-  {
-    crowd.clear();
-    SERVER_HANDSHAKE_TEST::TearDown();
-  }
-
   void start_network_server(const char* password = "")
   {
     const int port = pick_port_pair();
@@ -30,37 +24,15 @@ class SERVER_NET_TEST : public SERVER_HANDSHAKE_TEST {
     connect_target = "127.0.0.1:" + std::to_string(port);
   }
 
-  // A peer of the crowd connecting from host (127.0.0.x), which every crowd
-  // step lets read; null when its connection can't start.
-  RAW_PEER* newcomer(const char* host)
-  {
-    crowd.push_back(std::make_unique<RAW_PEER>());
-    return crowd.back()->start_connect(connect_driver, connect_target.c_str(), host) ? crowd.back().get() : nullptr;
-  }
   // Given a slot: the server asked it to register.
-  static bool admitted(const RAW_PEER& p) { return p.received.last(MSG_REGISTRATION_REQUEST) != nullptr; }
-  // One server tick; then the crowd and the fixture's peer read.
-  void crowd_tick()
-  {
-    server->tick();
-    for (auto& p : crowd)
-      p->pump(true);
-    if (peer)
-      peer->pump(true);
-  }
-  bool crowd_run(const std::function<bool()>& done, int ticks = 300)
-  {
-    return run_until(done, [&] { crowd_tick(); }, ticks);
-  }
+  static bool admitted(const RAW_PEER& p) { return slot_of(p) >= 0; }
   int held_slots() const
   {
     int held = 0;
     for (int32_t i = 0; i < MAX_PLAYERS; i++)
-      held += server->get_player_table()[i].state != 0 ? 1 : 0;
+      held += state(i) != 0 ? 1 : 0;
     return held;
   }
-
-  std::vector<std::unique_ptr<RAW_PEER>> crowd;
 };
 
 // Over the network, where a reliable message may be far larger than any game
@@ -179,7 +151,7 @@ TEST_F(SERVER_NET_TEST, NewcomersThatNeverFinishHoldNoSlotPastTheDeadline)
     for (int i = 0; i < SERVER::HANDSHAKES_PER_HOST; i++) {
       RAW_PEER* p = newcomer(host);
       ASSERT_NE(p, nullptr);
-      ASSERT_TRUE(crowd_run([&] { return p->connected() && admitted(*p); }));
+      ASSERT_TRUE(run([&] { return p->connected() && admitted(*p); }));
       if (first_admitted < 0)
         first_admitted = server->get_tick();
       REGISTRATION_MSG registration = {};
@@ -196,7 +168,7 @@ TEST_F(SERVER_NET_TEST, NewcomersThatNeverFinishHoldNoSlotPastTheDeadline)
       for (auto& p : crowd)
         ASSERT_TRUE(p->send_message(CLIENT_CHANNEL_MSG{"1"}));
     }
-    crowd_tick();
+    tick();
   };
   while (server->get_tick() < first_admitted + SERVER::HANDSHAKE_DEADLINE - 10)
     speak();
@@ -204,7 +176,7 @@ TEST_F(SERVER_NET_TEST, NewcomersThatNeverFinishHoldNoSlotPastTheDeadline)
   while (server->get_tick() < last_admitted + SERVER::HANDSHAKE_DEADLINE)
     speak();
   EXPECT_EQ(held_slots(), 0);
-  EXPECT_TRUE(crowd_run([&] {
+  EXPECT_TRUE(run([&] {
     return std::all_of(crowd.begin(), crowd.end(), [](auto& p) { return p->received.reason() == "connect timeout"; });
   }, 20));
   reach(PLAYING);
@@ -219,19 +191,63 @@ TEST_F(SERVER_NET_TEST, FifthNewcomerFromOneHostIsRefusedAndItsSlotStaysFree)
   for (int i = 0; i < SERVER::HANDSHAKES_PER_HOST; i++) {
     RAW_PEER* p = newcomer("127.0.0.1");
     ASSERT_NE(p, nullptr);
-    ASSERT_TRUE(crowd_run([&] { return p->connected() && admitted(*p); }));
+    ASSERT_TRUE(run([&] { return p->connected() && admitted(*p); }));
   }
   ASSERT_EQ(held_slots(), 1 + SERVER::HANDSHAKES_PER_HOST);
   RAW_PEER* fifth = newcomer("127.0.0.1");
   ASSERT_NE(fifth, nullptr);
-  EXPECT_TRUE(crowd_run([&] { return fifth->received.reason() == "server full"; }));
+  EXPECT_TRUE(run([&] { return fifth->received.reason() == "server full"; }));
   EXPECT_FALSE(admitted(*fifth));
   EXPECT_EQ(held_slots(), 1 + SERVER::HANDSHAKES_PER_HOST);
   EXPECT_EQ(server->get_player_count(), 1 + SERVER::HANDSHAKES_PER_HOST);
   RAW_PEER* other = newcomer("127.0.0.2");
   ASSERT_NE(other, nullptr);
-  EXPECT_TRUE(crowd_run([&] { return other->connected() && admitted(*other); }));
+  EXPECT_TRUE(run([&] { return other->connected() && admitted(*other); }));
   EXPECT_EQ(server->get_player_table()[1 + SERVER::HANDSHAKES_PER_HOST].state, 1);
+}
+
+// Three players who send a chat line every tick beside an honest player
+// whose client reads only every 200 ms: it stays, with a short queue, and
+// hears only what the limit lets through; the flooders are told.
+TEST_F(SERVER_NET_TEST, ChatFloodersCantPushASlowHonestPlayerOut)
+{
+  start_network_server();
+  reach(PLAYING);
+  for (int i = 0; i < 3; i++) {
+    RAW_PEER* flooder = newcomer();
+    ASSERT_NE(flooder, nullptr);
+    reach_with(*flooder, PLAYING, "flooder");
+  }
+  int longest_queue = 0;
+  int t = 0;
+  auto step = [&] {
+    for (auto& flooder : crowd) {
+      flooder->send_message(SAY_MSG{SAY_EVERYBODY, "buy cheap credits, buy cheap credits, buy"});
+      flooder->pump(true);
+    }
+    if (t++ % 10 == 0) {
+      peer->pump(true);
+      peer->send_message(VIEW_MSG{0, 0}, false);
+    }
+    server->tick();
+    longest_queue = std::max(longest_queue, server->get_queue_sizes(0).reliable);
+  };
+  const int seconds = 60;
+  run_until([&] { return state(0) != 6; }, step, seconds * 50);
+  RecordProperty("longest_queue", longest_queue);
+  EXPECT_EQ(state(0), 6);
+  EXPECT_LT(longest_queue, SERVER::CHAT_BACKLOG);
+  peer->pump(true);
+  EXPECT_EQ(peer->received.reason(), "");
+  const int lines = peer->received.count_text("flooder> ");
+  RecordProperty("lines_heard", lines);
+  const int per_second = 50 / SERVER::CHAT_INTERVAL;
+  EXPECT_LE(lines, 3 * (SERVER::CHAT_BURST + per_second * seconds));
+  EXPECT_GE(lines, 3 * per_second * (seconds - 1));
+  EXPECT_EQ(peer->received.count_text("chat: slow down"), 0);
+  for (auto& flooder : crowd)
+    EXPECT_GE(flooder->received.count_text("chat: slow down"), 1);
+  EXPECT_TRUE(log.has("server: chat from flooder <1> dropped: more than 2 lines a second"));
 }
 
 }  // namespace
