@@ -2,6 +2,8 @@
 #include <allegro/internal/aintern.h>
 
 #include <cstdint>
+#include <cstdio>
+#include <string>
 #include <vector>
 
 #include "base/byte_io.h"
@@ -21,38 +23,28 @@ constexpr uint16_t MAX_EDGE = 0x7FFF;
 int32_t be32(BYTE_READER& r) { return int32_t(__builtin_bswap32(r.u32())); }
 uint16_t be16(BYTE_READER& r) { return __builtin_bswap16(r.u16()); }
 
-// The file's bytes as the library's reader sees them (unpacked when the
-// whole file is packed); false when it can't be opened.
-bool read_unpacked(const char* path, std::vector<uint8_t>& out)
-{
-  PACKFILE* f = pack_fopen(path, F_READ_PACKED);
-  if (!f)
-    return false;
-  for (;;) {
-    const size_t at = out.size();
-    out.resize(at + READ_BLOCK);
-    const long got = pack_fread(out.data() + at, READ_BLOCK, f);
-    out.resize(at + size_t(got > 0 ? got : 0));
-    if (got < READ_BLOCK)
-      break;
-  }
-  pack_fclose(f);
-  return true;
-}
-
-// A chunk packed on its own, decoded as the library decodes it: a ring of
-// 4096 bytes, zeroed, written from 4078 on; before every eight items a flag
-// byte whose bits, lowest first, tell a literal byte (1) from a two-byte copy
-// of 3 to 18 ring bytes (0). The library stops at the byte that completes the
-// chunk's unpacked size, in the middle of a copy or not, so where the next
-// object starts depends on the packed bytes, not on the size stored. False
-// when the input ends first; used: the packed bytes read.
-bool lzss_unpack(const uint8_t* in, size_t available, size_t wanted, size_t& used, std::vector<uint8_t>& out)
+// Packed data, decoded as the library decodes it: a ring of 4096 bytes
+// written from 4078 on; before every eight items a flag byte whose bits,
+// lowest first, tell a literal byte (1) from a two-byte copy of 3 to 18 ring
+// bytes (0). The library zeroes the ring but for its last 18 bytes, which
+// hold whatever its allocator left there until the first 18 bytes out are
+// written over them; a stream that copies one of them earlier unpacks to
+// other bytes each time, so it is refused.
+//
+// A chunk packed on its own ends at the byte that completes its unpacked
+// size (wanted), in the middle of a copy or not, so where the next object
+// starts depends on the packed bytes, not on the size stored; false when the
+// input ends first. A file packed as a whole (to_end) unpacks until its input
+// ends, and an item cut short there gives nothing. used: the packed bytes
+// read.
+bool lzss_unpack(const uint8_t* in, size_t available, size_t wanted, bool to_end, size_t& used,
+                 std::vector<uint8_t>& out)
 {
   constexpr size_t RING = 4096;
   constexpr size_t LONGEST = 18;
+  constexpr size_t UNSET_FROM = RING - LONGEST;
   std::vector<uint8_t> ring(RING, 0);
-  size_t write_at = RING - LONGEST;
+  size_t write_at = UNSET_FROM;
   size_t at = 0;
   unsigned flags = 0;
   out.clear();
@@ -61,29 +53,83 @@ bool lzss_unpack(const uint8_t* in, size_t available, size_t wanted, size_t& use
     write_at = (write_at + 1) & (RING - 1);
     out.push_back(c);
   };
-  while (out.size() < wanted) {
+  while (to_end || out.size() < wanted) {
     flags >>= 1;
     if (!(flags & 0x100)) {
       if (at >= available)
-        return false;
+        break;
       flags = in[at++] | 0xFF00u;
     }
     if (flags & 1) {
       if (at >= available)
-        return false;
+        break;
       emit(in[at++]);
       continue;
     }
-    if (available - at < 2)
-      return false;
+    if (available - at < 2) {
+      at = available;
+      break;
+    }
     const size_t from = in[at] | size_t(in[at + 1] & 0xF0) << 4;
     const size_t length = size_t(in[at + 1] & 0x0F) + 3;
     at += 2;
-    for (size_t k = 0; k < length && out.size() < wanted; k++)
-      emit(ring[(from + k) & (RING - 1)]);
+    for (size_t k = 0; k < length && (to_end || out.size() < wanted); k++) {
+      const size_t q = (from + k) & (RING - 1);
+      if (q >= UNSET_FROM && out.size() <= q - UNSET_FROM)
+        return false;
+      emit(ring[q]);
+    }
   }
   used = at;
-  return true;
+  return to_end || out.size() >= wanted;
+}
+
+// The file's bytes after the packfile header as the library's reader sees
+// them: decrypted with the packfile password in force and unpacked when the
+// whole file is packed. The library opens the file, so what it takes for a
+// header and the password it uses are its own; the bytes are read and
+// unpacked here, since its unpacker reads ring bytes it never set. False when
+// the library can't open the file, or for the encryption of old versions.
+bool read_unpacked(const char* path, std::vector<uint8_t>& out)
+{
+  PACKFILE* f = pack_fopen(path, F_READ_PACKED);
+  if (!f)
+    return false;
+  const bool packed = f->normal.flags & PACKFILE_FLAG_PACK;
+  const PACKFILE* disk = packed && f->normal.parent ? f->normal.parent : f;
+  const bool old_crypt = (f->normal.flags | disk->normal.flags) & PACKFILE_FLAG_OLD_CRYPT;
+  const std::string key = disk->normal.passdata ? disk->normal.passdata : "";
+  pack_fclose(f);
+  if (old_crypt)
+    return false;
+
+  FILE* file = std::fopen(path, "rb");
+  if (!file)
+    return false;
+  std::vector<uint8_t> raw;
+  for (;;) {
+    const size_t at = raw.size();
+    raw.resize(at + READ_BLOCK);
+    const size_t got = std::fread(raw.data() + at, 1, READ_BLOCK, file);
+    raw.resize(at + got);
+    if (got < size_t(READ_BLOCK))
+      break;
+  }
+  std::fclose(file);
+  constexpr size_t HEADER = 4;
+  if (raw.size() < HEADER)
+    return false;
+  // Each byte after the header is XORed with the password's byte at the
+  // same offset, the password repeating.
+  if (!key.empty())
+    for (size_t i = HEADER; i < raw.size(); i++)
+      raw[i] ^= uint8_t(key[i % key.size()]);
+  if (!packed) {
+    out.assign(raw.begin() + HEADER, raw.end());
+    return true;
+  }
+  size_t used = 0;
+  return lzss_unpack(raw.data() + HEADER, raw.size() - HEADER, 0, true, used, out);
 }
 
 // The chunk bodies of the types the library loads into structures, in the
@@ -228,7 +274,7 @@ bool body_is_whole(const uint8_t* data, size_t size, int depth)
       // negated smallest number stays negative in the library.
       size_t used = 0;
       if (type == DAT_FILE || unpacked == INT32_MIN ||
-          !lzss_unpack(chunk, size_t(stored), size_t(-int64_t(unpacked)), used, unpacked_bytes) ||
+          !lzss_unpack(chunk, size_t(stored), size_t(-int64_t(unpacked)), false, used, unpacked_bytes) ||
           used != size_t(stored))
         return false;
       content = unpacked_bytes.data();

@@ -211,6 +211,46 @@ TEST_F(DfeditEdit, ReadFollowsAPackedChunkWhereTheLibraryReadsIt)
   EXPECT_FALSE(dfedit_datafile_is_whole("short.dat"));
 }
 
+// The library's unpacker leaves the last 18 bytes of its ring as its
+// allocator left them until the first 18 bytes out are written there: a
+// stream that copies from them first unpacks to other bytes on each load, so
+// the file the library reads needn't be the one that was checked.
+TEST_F(DfeditEdit, ReadRefusesPackedStreamsThatCopyRingBytesNeverSet)
+{
+  // A copy of 3 ring bytes from `from`.
+  auto copy3 = [](uint32_t from) { return std::string{char(from & 0xFF), char(from >> 4 & 0xF0)}; };
+  const std::string tail = chunk(TYPE_BIN, "");
+  // After 18 literals every byte of the ring's end has been written.
+  const std::string eighteen_then_copy =
+      "\xFF" "abcdefgh" "\xFF" "ijklmnop" "\x03" "qr" + copy3(4078);
+  // "ALL." and a count of 0, its first three bytes copied.
+  auto whole_file = [&](uint32_t from) { return "slh!" + std::string("\x2F" "ALL.") + copy3(from) + '\0'; };
+  struct CASE {
+    const char* what;
+    std::string file;
+    bool whole;
+  };
+  const CASE cases[] = {
+      {"a chunk copying from the zeroed ring",
+       unpacked_file(body(2, sized_chunk(TYPE_BIN, 3, -3, '\0' + copy3(0)) + tail)), true},
+      {"a chunk copying from the ring's end first",
+       unpacked_file(body(2, sized_chunk(TYPE_BIN, 3, -3, '\0' + copy3(4080)) + tail)), false},
+      {"a chunk copying from the ring's end once written",
+       unpacked_file(body(2, sized_chunk(TYPE_BIN, 23, -21, eighteen_then_copy) + tail)), true},
+      {"a file packed as a whole, copying from the zeroed ring", whole_file(0), true},
+      {"a file packed as a whole, copying from the ring's end first", whole_file(4090), false},
+  };
+  for (const CASE& c : cases) {
+    SCOPED_TRACE(c.what);
+    write_file("ring.dat", c.file);
+    EXPECT_EQ(dfedit_datafile_is_whole("ring.dat"), c.whole);
+    DATAFILE* dat = dfedit_read_datafile("ring.dat");
+    EXPECT_EQ(dat != nullptr, c.whole);
+    if (dat)
+      unload_datafile(dat);
+  }
+}
+
 // The library alone reads past the end of a datafile cut short and calls a
 // loader that isn't there; every way the writer packs a file is cut here.
 TEST_F(DfeditEdit, ReadAndLoadRefuseAFileCutShortAnywhere)
@@ -470,6 +510,27 @@ TEST_F(DfeditEdit, OpeningMovesTheInfoPropertiesOutOfTheDatafile)
 }  // namespace
 
 namespace {
+
+// The reader decrypts and unpacks a file itself, as the library would, past
+// the library's buffer of 4 KB too.
+TEST_F(DfeditEdit, PasswordProtectedFilesReadBackInEveryPacking)
+{
+  std::string text;
+  for (int i = 0; i < 20000; i++)
+    text += char('a' + (i * 7 + i / 13) % 26);
+  for (int pack : {0, 1, 2}) {
+    SCOPED_TRACE("pack " + std::to_string(pack));
+    DATAFILE* dat = dfedit_load_datafile(nullptr, 0, nullptr);
+    dat = dfedit_insert_object(dat, nullptr, "TEXT", TYPE_BIN, raw_data(text), long(text.size()));
+    ASSERT_EQ(dfedit_save_datafile(dat, "locked", 0, pack, 0, 0, 0, "secret"), -1);
+    unload_datafile(dat);
+    dat = dfedit_load_datafile("locked", 0, "secret");
+    ASSERT_NE(dat, nullptr);
+    EXPECT_EQ(bytes_of(&dat[0]), text);
+    unload_datafile(dat);
+    EXPECT_EQ(dfedit_load_datafile("locked", 0, "wrong"), nullptr);
+  }
+}
 
 TEST_F(DfeditEdit, PasswordAppliesToOneLoadOrSaveOnly)
 {
