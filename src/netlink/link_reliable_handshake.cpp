@@ -24,11 +24,13 @@ void drop_pending(PENDING* prev)
   std::free(p);
 }
 
+// Entries waiting for their requester to answer (those that gave way wait
+// no more).
 int count_unverified(STATE* ls)
 {
   int n = 0;
   for (PENDING* p = ls->pending->next; p; p = p->next)
-    n += p->verified ? 0 : 1;
+    n += p->verified || p->gave_way ? 0 : 1;
   return n;
 }
 
@@ -46,6 +48,7 @@ bool same_host(const char* a, const char* b)
   return n == host_length(b) && std::strncmp(a, b, n) == 0;
 }
 
+// What counts against a host: its waiting entries and those that gave way.
 int count_unverified_from(STATE* ls, const char* sender)
 {
   int n = 0;
@@ -69,31 +72,45 @@ void send_reply(STATE* ls, const char* requester, PENDING* p)
 }
 
 // A request already waiting is answered again: its reply may have been lost.
-// False when the request is a new one.
+// One whose entry gave way is read and ignored. False when the request is a
+// new one.
 bool answer_repeat(STATE* ls, const char* sender, uint32_t stamp)
 {
   for (PENDING* p = ls->pending->next; p; p = p->next) {
     if (p->stamp == stamp && std::strcmp(p->requester, sender) == 0) {
-      send_reply(ls, sender, p);
+      if (!p->gave_way)
+        send_reply(ls, sender, p);
       return true;
     }
   }
   return false;
 }
 
-// Makes room for a new request in a full table: the oldest unverified entry
-// goes. A tick makes no more entries than the table holds, so the one that
-// goes is from an earlier tick: its requester has had a tick to answer, and an
-// honest one answers within a round trip.
-bool drop_oldest_unverified(STATE* ls)
+// Makes room for a new request in a full table: the oldest waiting entry
+// gives way. A tick makes no more entries than the table holds, so it is one
+// of an earlier tick: its requester has had a tick to answer, and an honest
+// one answers within a round trip.
+bool give_way_oldest(STATE* ls)
 {
+  PENDING* oldest = nullptr;
+  PENDING* before_oldest_given = nullptr;
+  int given = 0;
   for (PENDING* prev = ls->pending; prev->next; prev = prev->next) {
-    if (!prev->next->verified) {
-      drop_pending(prev);
-      return true;
-    }
+    PENDING* p = prev->next;
+    if (p->gave_way && given++ == 0)
+      before_oldest_given = prev;
+    else if (!p->verified && !p->gave_way && !oldest)
+      oldest = p;
   }
-  return false;
+  if (!oldest)
+    return false;
+  close_state(oldest->state);
+  oldest->state = nullptr;
+  oldest->channel = nullptr;
+  oldest->gave_way = true;
+  if (given >= MAX_GIVEN_WAY)
+    drop_pending(before_oldest_given);
+  return true;
 }
 
 void add_request(STATE* ls, int driver_id, const char* sender, uint32_t stamp)
@@ -105,7 +122,7 @@ void add_request(STATE* ls, int driver_id, const char* sender, uint32_t stamp)
   // giving way to its own would let forged requests draw replies at it
   // without end.
   if (count_unverified_from(ls, sender) >= MAX_UNVERIFIED_PER_HOST ||
-      (count_unverified(ls) >= MAX_UNVERIFIED && !drop_oldest_unverified(ls)))
+      (count_unverified(ls) >= MAX_UNVERIFIED && !give_way_oldest(ls)))
     return;
   LINK_DRIVER* d = link_driver_by_id(driver_id);
   STATE* s = nullptr;
@@ -182,7 +199,8 @@ void read_requests(STATE* ls, int driver_id)
       continue;
     const uint32_t stamp =
         uint32_t(buffer[8]) << 24 | uint32_t(buffer[9]) << 16 | uint32_t(buffer[10]) << 8 | buffer[11];
-    if (answer_repeat(ls, sender, stamp))
+    // A host at its limit gets no place, so it takes no share of the sample.
+    if (answer_repeat(ls, sender, stamp) || count_unverified_from(ls, sender) >= MAX_UNVERIFIED_PER_HOST)
       continue;
     seen++;
     uint32_t slot = uint32_t(kept);
@@ -277,7 +295,7 @@ int reliable_accept(LINK_CONN* listener, LINK_CONN* record)
   // Requesters that answered since the last call go out before the requests
   // read now can take their entries.
   for (PENDING* p = ls->pending->next; p; p = p->next) {
-    if (p->verified)
+    if (p->verified || p->gave_way)
       continue;
     poll_state(p->state);
     if (!p->state->heard)

@@ -27,6 +27,9 @@ enum {
   // enough for a requester on a lossy line) and unverified entries per host.
   MAX_REPLIES = 4,
   MAX_UNVERIFIED_PER_HOST = 4,
+  // Entries that gave way are kept for their lifetime up to this many; past
+  // it the oldest goes, which takes a forger this many answered requests.
+  MAX_GIVEN_WAY = 1024,
   UNVERIFIED_LIFETIME = 5000,  // ms
   LINGER_TIME = 2000,          // ms
   BUFFER_SIZE = 65536,
@@ -55,6 +58,10 @@ struct PENDING {
   uint32_t stamp;
   STATE* state;
   bool verified;  // heard from the requester's own address on the new channel
+  // Gave way to a newer request: its state and channel are gone, but it still
+  // counts against its host until its lifetime ends, so that giving way can't
+  // draw more replies at one host than its waiting entries could.
+  bool gave_way;
   int32_t replies;
   uint32_t created;
 };

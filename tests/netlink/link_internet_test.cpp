@@ -377,6 +377,37 @@ TEST_F(ConnectReplies, ATickOfMoreRequestsThanPlacesAnswersOnlyThoseItKeeps)
   EXPECT_GT(last_let_in, 0);
 }
 
+// Entries that give way to newer requests must not let a forger draw more
+// replies at one host than its four waiting entries did: what one host was
+// answered still counts against it for the entries' lifetime.
+TEST_F(ConnectReplies, AHostWhoseEntriesGiveWayIsAnsweredNoMore)
+{
+  RAW_SOCKET victim(RAW_SOCKET::LOOPBACK + 1);
+  ASSERT_TRUE(victim.ok);
+  std::vector<std::unique_ptr<RAW_SOCKET>> others;
+  for (uint32_t i = 0; i < 40; i++) {
+    others.push_back(std::make_unique<RAW_SOCKET>(RAW_SOCKET::LOOPBACK + 2 + i));
+    ASSERT_TRUE(others.back()->ok);
+  }
+  int victim_replies = 0;
+  int other_replies = 0;
+  for (uint32_t tick = 0; tick < 200; tick++) {  // 4 s, within an entry's lifetime
+    fake_timer_advance(20);
+    for (uint32_t k = 0; k < 4; k++)
+      victim.send(port, connect_request(tick * 4 + k));
+    for (uint32_t i = 0; i < others.size(); i++)
+      others[i]->send(port, connect_request(tick * 100 + i));
+    accept_waiting();
+    victim_replies += replies(victim);
+    for (auto& other : others)
+      other_replies += replies(*other);
+  }
+  EXPECT_LE(victim_replies, 4);
+  // The others' entries gave way tick after tick, each answered once.
+  EXPECT_GT(other_replies, 40);
+  EXPECT_LE(link_reliable_pending_count(server), 32);
+}
+
 class InternetPair : public Internet {
  protected:
   void SetUp() override
