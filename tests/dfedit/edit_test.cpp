@@ -41,6 +41,18 @@ std::string chunk(uint32_t type, const std::string& data) { return be(type) + be
 std::string body(uint32_t count, const std::string& objects) { return be(count) + objects; }
 std::string unpacked_file(const std::string& body_bytes) { return "slh.ALL." + body_bytes; }
 
+// The check and the reader agree on a file: a whole one loads, any other is
+// refused before the library sees it.
+void expect_read(const std::string& file, bool whole)
+{
+  write_file("crafted.dat", file);
+  EXPECT_EQ(dfedit_datafile_is_whole("crafted.dat"), whole);
+  DATAFILE* dat = dfedit_load_datafile("crafted.dat", 0, nullptr);
+  EXPECT_EQ(dat != nullptr, whole);
+  if (dat)
+    unload_datafile(dat);
+}
+
 TEST_F(DfeditEdit, ReadRefusesFilesWhoseStructureLeavesTheFile)
 {
   const std::string named_bin = be(DAT_PROPERTY) + be(DAT_NAME) + be(1) + "a" + chunk(TYPE_BIN, "abc");
@@ -75,12 +87,7 @@ TEST_F(DfeditEdit, ReadRefusesFilesWhoseStructureLeavesTheFile)
   };
   for (const CASE& c : cases) {
     SCOPED_TRACE(c.what);
-    write_file("crafted.dat", c.file);
-    EXPECT_EQ(dfedit_datafile_is_whole("crafted.dat"), c.whole);
-    DATAFILE* dat = dfedit_read_datafile("crafted.dat");
-    EXPECT_EQ(dat != nullptr, c.whole);
-    if (dat)
-      unload_datafile(dat);
+    expect_read(c.file, c.whole);
   }
   EXPECT_FALSE(dfedit_datafile_is_whole("missing.dat"));
   EXPECT_EQ(dfedit_read_datafile(nullptr), nullptr);
@@ -144,12 +151,7 @@ TEST_F(DfeditEdit, ReadRefusesChunksWhoseSizesTheBytesDontBack)
                      body(2, sized_chunk(TYPE_BIN, 8, unpacked, eight) + tail), false});
   for (const CASE& c : cases) {
     SCOPED_TRACE(c.what);
-    write_file("crafted.dat", unpacked_file(c.body));
-    EXPECT_EQ(dfedit_datafile_is_whole("crafted.dat"), c.whole);
-    DATAFILE* dat = dfedit_load_datafile("crafted.dat", 0, nullptr);
-    EXPECT_EQ(dat != nullptr, c.whole);
-    if (dat)
-      unload_datafile(dat);
+    expect_read(unpacked_file(c.body), c.whole);
   }
 }
 
@@ -242,12 +244,7 @@ TEST_F(DfeditEdit, ReadRefusesPackedStreamsThatCopyRingBytesNeverSet)
   };
   for (const CASE& c : cases) {
     SCOPED_TRACE(c.what);
-    write_file("ring.dat", c.file);
-    EXPECT_EQ(dfedit_datafile_is_whole("ring.dat"), c.whole);
-    DATAFILE* dat = dfedit_read_datafile("ring.dat");
-    EXPECT_EQ(dat != nullptr, c.whole);
-    if (dat)
-      unload_datafile(dat);
+    expect_read(c.file, c.whole);
   }
 }
 
