@@ -10,6 +10,7 @@
 #include "base/console.h"
 #include "base/system.h"
 #include "base/system_control.h"
+#include "platform/regular_file.h"
 
 namespace {
 
@@ -294,7 +295,8 @@ bool CONSOLE::exec(const char* file)
   }
   if (inside_line && !spend_expansion())
     return false;
-  FILE* f = std::fopen(file, "rb");
+  // A FIFO, a device or a directory would never end the loop below.
+  FILE* f = platform_fopen_regular(file);
   if (!f) {
     system_log_level(LOG_LEVEL_INFO, "unable to execute <%s>", file);
     return false;

@@ -1,27 +1,17 @@
 #include "game/file_crc.h"
 
-#include <fcntl.h>
-#include <sys/stat.h>
 #include <unistd.h>
 #include <zlib.h>
 
 #include <cerrno>
 
 #include "base/system_control.h"
+#include "platform/regular_file.h"
 
 uint32_t file_crc32(const char* path)
 {
-  struct stat st;
-  if (!path || stat(path, &st) != 0 || !S_ISREG(st.st_mode)) return 0;
-
-  // Non-blocking, and checked again once open: the name may have been
-  // replaced by a FIFO between the two looks.
-  const int fd = open(path, O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+  const int fd = platform_open_regular(path);
   if (fd < 0) return 0;
-  if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
-    close(fd);
-    return 0;
-  }
 
   uLong crc = crc32(0L, Z_NULL, 0);
   unsigned char block[65536];

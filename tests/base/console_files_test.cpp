@@ -1,4 +1,6 @@
+#include <fcntl.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <string>
 
@@ -55,13 +57,25 @@ TEST_F(ConsoleFilesTest, ExecRunsEachPieceOfEachLine)
   EXPECT_EQ(changes, 6);  // the ";" line ran nothing
 }
 
-TEST_F(ConsoleFilesTest, MissingFileIsLoggedAndFails)
+// Only regular files run: a FIFO (here with a writer that never closes it),
+// a device or a folder would block the reader or never end.
+TEST_F(ConsoleFilesTest, WhatIsNoRegularFileIsLoggedAndFails)
 {
+  ASSERT_EQ(mkdir("folder", 0700), 0);
+  ASSERT_EQ(mkfifo("fifo", 0600), 0);
+  const int writer = open("fifo", O_RDWR | O_NONBLOCK);
+  ASSERT_GE(writer, 0);
+  ASSERT_EQ(write(writer, "speed 7\n", 8), 8);
   logging_enabled = 1;
-  testing::internal::CaptureStderr();
-  EXPECT_FALSE(console->exec("missing.cfg"));
-  EXPECT_EQ(testing::internal::GetCapturedStderr(), "unable to execute <missing.cfg>\n");
-  EXPECT_EQ(all_lines().back(), "unable to execute <missing.cfg>");
+  for (const char* file : {"missing.cfg", "fifo", "/dev/zero", "folder"}) {
+    testing::internal::CaptureStderr();
+    EXPECT_FALSE(console->exec(file)) << file;
+    const std::string expected = std::string("unable to execute <") + file + ">";
+    EXPECT_EQ(testing::internal::GetCapturedStderr(), expected + "\n");
+    EXPECT_EQ(all_lines().back(), expected);
+  }
+  close(writer);
+  EXPECT_EQ(speed, 32);
 }
 
 TEST_F(ConsoleFilesTest, SaveWritesAliasesThenVariablesAndExecRestoresThem)
