@@ -23,6 +23,7 @@ void copy_text(char* dst, size_t size, const char* src)
   std::snprintf(dst, size, "%s", src ? src : "");
 }
 
+// From a signal handler or the window system's thread: a flag is all it sets.
 void on_quit_signal() { quit_flag.store(1); }
 }  // namespace
 
@@ -98,7 +99,6 @@ void SYSTEM_CONTROL::init(const char* config_file, const char* log_file, const c
     log_level(LOG_LEVEL_INFO, "SYSTEM_CONTROL: dedicated server: keyboard, mouse and joystick not installed");
     platform_headless_colour_setup(COLORCONV_EXPAND_256 | COLORCONV_EXPAND_HI_TO_TRUE |
                                    COLORCONV_REDUCE_TRUE_TO_HI);
-    platform_install_quit_signals(on_quit_signal);
   } else {
     if (install_keyboard() < 0)
       fatal_error("%sunable to initialize keyboard handler", CRITICAL);
@@ -109,7 +109,13 @@ void SYSTEM_CONTROL::init(const char* config_file, const char* log_file, const c
     if (install_joystick(JOY_TYPE_AUTODETECT) < 0)
       fatal_error("%sunable to install joystick handler", CRITICAL);
     log_level(LOG_LEVEL_INFO, "SYSTEM_CONTROL: joystick handler initialized");
+    // The window's close button ends the program as "quit" does.
+    if (set_close_button_callback(on_quit_signal) != 0)
+      log_level(LOG_LEVEL_WARNING, "SYSTEM_CONTROL: the window's close button can't be watched");
   }
+  // After Allegro's start, whose own handlers would abort the program without
+  // the settings being saved.
+  platform_install_quit_signals(on_quit_signal);
 
   if (!system_start_netlink(this))
     fatal_error("%sunable to initialize netlink", CRITICAL);

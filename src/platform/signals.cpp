@@ -18,6 +18,9 @@ void platform_install_quit_signals(void (*on_quit)())
   struct sigaction sa = {};
   sa.sa_handler = on_signal;
   sigemptyset(&sa.sa_mask);
+  // A windowed run's signal may land on one of the window system's or the
+  // sound's threads, whose reads and writes carry on.
+  sa.sa_flags = SA_RESTART;
   sigaction(SIGINT, &sa, nullptr);
   sigaction(SIGTERM, &sa, nullptr);
 }

@@ -581,3 +581,69 @@ TEST_F(E2eGuiEditor, ALevelMadePaintedAndSaved)
   main_shutdown();
   quick_start = 0;
 }
+
+namespace {
+
+// The window manager's close request (the close button of the window's
+// frame) ends the program wherever it is, as "quit" does: the shutdown in
+// order, the settings written, code 0.
+class E2eGuiClose : public E2eGui {
+ protected:
+  void close_window()
+  {
+    ASSERT_TRUE(send_close_request(window)) << "the window takes no close request";
+    int code = -1;
+    // One still running is ended by TearDown.
+    ASSERT_TRUE(wait_for_end(pid, 30000, &code)) << "still running 30 s after the close request";
+    pid = 0;
+    EXPECT_EQ(code, 0) << read_file("stderr.txt");
+    std::string missing;
+    EXPECT_TRUE(shut_down_in_order(&missing)) << "missing or out of order: " << missing;
+    EXPECT_FALSE(file_exists("config.cfg.tmp"));
+  }
+};
+
+}  // namespace
+
+TEST_F(E2eGuiClose, InTheMenu)
+{
+  ASSERT_TRUE(start({}));
+  expect_form("1-main", main_form);
+  close_window();
+  EXPECT_EQ(read_file("config.cfg"), golden_config());
+}
+
+TEST_F(E2eGuiClose, InTheEditor)
+{
+  ASSERT_TRUE(start({}));
+  expect_form("1-main", main_form);
+  click(150, 347);  // Editor
+  ASSERT_TRUE(wait_for_log(pid, "editor.vrn", 20));
+  close_window();
+  EXPECT_EQ(read_file("config.cfg"), golden_config());
+}
+
+TEST_F(E2eGuiClose, InAHostedGame)
+{
+  const int port = pick_port_pair();
+  ASSERT_GT(port, 0);
+  write_file("config.cfg", "sv_port " + std::to_string(port) + "\nsv_advertise 0\nname Pilot\n");
+  ASSERT_TRUE(start({}));
+  expect_form("1-main", main_form);
+  click(530, 209);  // Multiplayer
+  expect_form("2-multiplayer", multiplayer_form);
+  click(400, 250);  // Start Game
+  expect_form("3-host", host_form);
+  click(500, 515);  // Start
+  std::string missing;
+  ASSERT_TRUE(wait_until(
+      [&] {
+        return in_order(read_file("vrn2.log"), {"server: Pilot <", "> connected", "client: gametime sync"}, &missing);
+      },
+      30))
+      << "no hosted game: '" << missing << "' missing\n" << read_file("vrn2.log");
+  close_window();
+  const std::string config = read_file("config.cfg");
+  EXPECT_NE(config.find("name Pilot\r\n"), std::string::npos) << config;
+  EXPECT_NE(config.find("sv_port " + std::to_string(port) + "\r\n"), std::string::npos) << config;
+}

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <X11/Xlib.h>
+#include <X11/Xutil.h>
 #include <fcntl.h>
 #include <signal.h>
 #include <spawn.h>
@@ -154,6 +156,55 @@ bool focus_window(const std::string& window, int seconds)
 
 bool xdotool(const std::string& args) { return std::system(("timeout 20 xdotool " + args).c_str()) == 0; }
 
+namespace {
+bool x_error_seen = false;
+int note_x_error(Display*, XErrorEvent*)
+{
+  x_error_seen = true;
+  return 0;
+}
+}  // namespace
+
+bool send_close_request(const std::string& window)
+{
+  char* end = nullptr;
+  const unsigned long id = std::strtoul(window.c_str(), &end, 0);
+  if (window.empty() || *end || id == 0)
+    return false;
+  Display* display = XOpenDisplay(nullptr);
+  if (!display)
+    return false;
+  // A window gone meanwhile must fail the call, not end the test program as
+  // Xlib's own handler would.
+  x_error_seen = false;
+  XErrorHandler previous = XSetErrorHandler(note_x_error);
+  const Atom protocols = XInternAtom(display, "WM_PROTOCOLS", False);
+  const Atom delete_window = XInternAtom(display, "WM_DELETE_WINDOW", False);
+  bool takes_part = false;
+  Atom* offered = nullptr;
+  int count = 0;
+  if (XGetWMProtocols(display, Window(id), &offered, &count)) {
+    for (int i = 0; i < count; i++)
+      takes_part = takes_part || offered[i] == delete_window;
+    XFree(offered);
+  }
+  bool sent = false;
+  if (takes_part) {
+    XEvent event = {};
+    event.xclient.type = ClientMessage;
+    event.xclient.window = Window(id);
+    event.xclient.message_type = protocols;
+    event.xclient.format = 32;
+    event.xclient.data.l[0] = long(delete_window);
+    event.xclient.data.l[1] = CurrentTime;
+    sent = XSendEvent(display, Window(id), False, NoEventMask, &event) != 0;
+    XSync(display, False);
+  }
+  XSetErrorHandler(previous);
+  XCloseDisplay(display);
+  return sent && !x_error_seen;
+}
+
 std::string golden_config()
 {
   return read_file(env_or("VRN2_SOURCE_DIR", ".") + "/tests/e2e/golden/config.cfg");
@@ -209,6 +260,14 @@ bool in_order(const std::string& text, const std::vector<std::string>& needles, 
     at = found + n.size();
   }
   return true;
+}
+
+bool shut_down_in_order(std::string* missing)
+{
+  return in_order(read_file("vrn2.log"),
+                  {"--- game shutdown started ---\n", "--- game shutdown complete ---\n",
+                   "--- system shutdown complete ---\n"},
+                  missing);
 }
 
 pid_t spawn_process(const std::string& path, const std::vector<std::string>& args, const SPAWN_OPTIONS& options)

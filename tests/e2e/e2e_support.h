@@ -36,6 +36,11 @@ bool focus_window(const std::string& window, int seconds);
 // xdotool with these arguments (quoted by the caller), bounded in time; true
 // when it succeeded.
 bool xdotool(const std::string& args);
+// What a window manager sends when the window's close button is clicked: a
+// WM_DELETE_WINDOW message, to a window that takes part in that protocol
+// (one that doesn't would be killed instead). False when the window doesn't
+// take part or the message can't be sent.
+bool send_close_request(const std::string& window);
 
 std::string golden_config();
 
@@ -90,3 +95,7 @@ std::string sibling_program(const std::string& name);
 
 // True when every needle appears in text, each after the one before.
 bool in_order(const std::string& text, const std::vector<std::string>& needles, std::string* missing);
+// True when "vrn2.log" holds the lines of an orderly shutdown, the game's then
+// the system's, as "quit" ends the program; else *missing names the first
+// line not found in its place.
+bool shut_down_in_order(std::string* missing);
