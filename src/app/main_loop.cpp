@@ -4,6 +4,7 @@
 #include "base/gfx_control.h"
 #include "base/sound_control.h"
 #include "base/system.h"
+#include "base/system_control.h"
 #include "editor/editor.h"
 #include "game/game.h"
 #include "game/game_settings.h"
@@ -23,9 +24,30 @@ void set_video_mode(int32_t width, int32_t height)
     gfx_control->set_resolution(width, height);
 }
 
-void start_session(const MAIN_HOOKS& hooks, int32_t mode)
+SESSION_RESULT start_session(const MAIN_HOOKS& hooks, int32_t mode)
 {
-  hooks.session(mode, 1, &game_settings);
+  return hooks.session(mode, 1, &game_settings);
+}
+
+// A dedicated server that can't start ends in failure, so that whoever started
+// it (a service manager, a script) sees it did.
+int serve(const MAIN_HOOKS& hooks)
+{
+  const SESSION_RESULT result = start_session(hooks, SESSION_DEDICATED);
+  if (result == SESSION_RAN)
+    return 0;
+  if (system_control) {
+    // The port as the console shows it (a signed number), and the one above
+    // it for game info.
+    const long long port = int32_t(game_settings.game_port);
+    if (result == SESSION_NO_LEVEL)
+      system_control->set_exit_reason("dedicated server not started: level <%.*s> not loaded",
+                                      int(sizeof game_settings.level_file), game_settings.level_file);
+    else
+      system_control->set_exit_reason("dedicated server not started: unable to listen on UDP ports %lld and %lld",
+                                      port, port + 1);
+  }
+  return 1;
 }
 
 }  // namespace
@@ -35,15 +57,13 @@ bool is_quick_start(int argc, char** argv)
   return argc > 1 && argv[1] && std::strcmp(argv[1], "-q") == 0;
 }
 
-void main_loop(const MAIN_HOOKS& hooks)
+int main_loop(const MAIN_HOOKS& hooks)
 {
   for (;;) {
     if (quit_flag)
-      return;
-    if (quick_start) {
-      start_session(hooks, SESSION_DEDICATED);
-      return;
-    }
+      return 0;
+    if (quick_start)
+      return serve(hooks);
     hooks.music("menu.xm");
     int32_t choice = -1;
     hooks.menu(&choice);
@@ -82,7 +102,7 @@ int vrn_main(int argc, char** argv)
     quick_start = 1;
   main_init();
   const MAIN_HOOKS hooks = {MENU_Init, run_editor, run_session, play_music, set_video_mode};
-  main_loop(hooks);
+  const int code = main_loop(hooks);
   main_shutdown();
-  return 0;
+  return code;
 }

@@ -2,6 +2,7 @@
 #include <cstdint>
 
 struct GAME_SETTINGS;
+enum SESSION_RESULT : int32_t;
 
 // The game's start-up, main loop and shutdown.
 
@@ -9,7 +10,7 @@ struct GAME_SETTINGS;
 struct MAIN_HOOKS {
   void (*menu)(int32_t* choice);
   void (*editor)();
-  void (*session)(int32_t mode, int32_t flag, GAME_SETTINGS* settings);
+  SESSION_RESULT (*session)(int32_t mode, int32_t flag, GAME_SETTINGS* settings);
   void (*music)(const char* name);
   // A video mode in the current full-screen setting.
   void (*video_mode)(int32_t width, int32_t height);
@@ -20,8 +21,10 @@ bool is_quick_start(int argc, char** argv);
 
 void main_init();
 // Shows the menu and starts what it hands back until the program quits; under
-// quick start runs one dedicated-server session instead.
-void main_loop(const MAIN_HOOKS& hooks);
+// quick start runs one dedicated-server session instead. The program's exit
+// code: 1 when the dedicated server couldn't start (with the reason as the
+// log's last line), 0 otherwise.
+int main_loop(const MAIN_HOOKS& hooks);
 void main_shutdown();
 // The whole program; the process's exit code.
 int vrn_main(int argc, char** argv);

@@ -3,6 +3,7 @@
 #include <allegro.h>
 #include <alleggl.h>
 
+#include <cstdarg>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -43,6 +44,7 @@ void install_gl_settings()
 SYSTEM_CONTROL::SYSTEM_CONTROL() : started(0), file_logging(true), allegro_started(false), netlink_started(false)
 {
   copy_text(log_file_name, sizeof log_file_name, "system.log");
+  exit_reason[0] = 0;
   screen_width = -1;
   screen_height = -1;
 }
@@ -132,6 +134,14 @@ void SYSTEM_CONTROL::init(const char* config_file, const char* log_file, const c
   log_level(LOG_LEVEL_INFO, "SYSTEM_CONTROL: startup complete");
 }
 
+void SYSTEM_CONTROL::set_exit_reason(const char* format, ...)
+{
+  va_list args;
+  va_start(args, format);
+  std::vsnprintf(exit_reason, sizeof exit_reason, format, args);
+  va_end(args);
+}
+
 void SYSTEM_CONTROL::shutdown()
 {
   if (started) {
@@ -144,6 +154,8 @@ void SYSTEM_CONTROL::shutdown()
     log_level(LOG_LEVEL_INFO, "SYSTEM_CONTROL: exiting allegro");
     log_level(LOG_LEVEL_INFO, "SYSTEM_CONTROL: shutdown complete");
     log_level(LOG_LEVEL_INFO, "--- system shutdown complete ---");
+    if (exit_reason[0])
+      log_level(LOG_LEVEL_ERROR, "%s", exit_reason);
   }
   // An init cut short by a fatal error leaves the clock thread and Allegro
   // running without `started`; they are released all the same.

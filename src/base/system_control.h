@@ -40,6 +40,11 @@ class SYSTEM_CONTROL {
 
   const char* get_log_file_name() const { return log_file_name; }
 
+  // Why the program ends in failure: written as an error after the rest of
+  // the shutdown's lines, so the log ends with it where a service manager
+  // shows the end of a process's output.
+  void set_exit_reason(const char* format, ...) __attribute__((format(printf, 2, 3)));
+
  private:
   void write_line(const char* line);
 
@@ -50,6 +55,7 @@ class SYSTEM_CONTROL {
   bool file_logging;
   bool allegro_started;
   bool netlink_started;
+  char exit_reason[256];
 };
 
 // The log routines through `system_control` when it exists, nothing otherwise:

@@ -107,8 +107,17 @@ class GAME {
   VIEWPORT* viewport = nullptr;
 };
 
+// How run_session went: the session ran, or why it never did.
+enum SESSION_RESULT : int32_t {
+  SESSION_RAN = 0,
+  // The level couldn't be made or loaded.
+  SESSION_NO_LEVEL = 1,
+  // The server couldn't listen, or the client didn't get in.
+  SESSION_NOT_STARTED = 2,
+};
+
 // Runs one whole session and returns when it ends.
-void run_session(int32_t mode, int32_t flag, GAME_SETTINGS* settings);
+SESSION_RESULT run_session(int32_t mode, int32_t flag, GAME_SETTINGS* settings);
 
 // Escape held down on the keyboard: it ends the connection phase and the
 // session.

@@ -25,13 +25,18 @@ bool session_goes_on() { return !quit_flag && !escape_held(); }
 
 bool escape_held() { return input_control && input_control->get_source().key_down(KEY_ESC); }
 
-void run_session(int32_t mode, int32_t flag, GAME_SETTINGS* settings)
+SESSION_RESULT run_session(int32_t mode, int32_t flag, GAME_SETTINGS* settings)
 {
   GAME* game = new (std::nothrow) GAME(mode, flag, settings);
   if (!game)
     fatal_error("run_session: out of memory");
   show_load_screen();
-  if (game->init() && game->start()) {
+  SESSION_RESULT result = SESSION_RAN;
+  if (!game->init())
+    result = SESSION_NO_LEVEL;
+  else if (!game->start())
+    result = SESSION_NOT_STARTED;
+  if (result == SESSION_RAN) {
     int32_t done = logic_ticks;
     while (session_goes_on()) {
       bool ticked = false;
@@ -61,4 +66,5 @@ void run_session(int32_t mode, int32_t flag, GAME_SETTINGS* settings)
     link_service();
     platform_sleep_ms(LINGER_STEP_MS);
   }
+  return result;
 }

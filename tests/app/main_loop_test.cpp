@@ -5,6 +5,7 @@
 
 #include "app/main_module.h"
 #include "base/system.h"
+#include "game/game.h"
 #include "game/game_settings.h"
 
 namespace {
@@ -15,6 +16,7 @@ std::vector<std::string> calls;
 std::vector<int32_t> choices;
 size_t next_choice = 0;
 int32_t quit_in_session = 0;  // the session mode that sets quit_flag, 0 none
+SESSION_RESULT session_result = SESSION_RAN;  // what every session hands back
 
 void record_menu(int32_t* choice)
 {
@@ -24,12 +26,13 @@ void record_menu(int32_t* choice)
 
 void record_editor() { calls.push_back("editor"); }
 
-void record_session(int32_t mode, int32_t flag, GAME_SETTINGS* settings)
+SESSION_RESULT record_session(int32_t mode, int32_t flag, GAME_SETTINGS* settings)
 {
   calls.push_back("session " + std::to_string(mode) + " flag " + std::to_string(flag) +
                   (settings == &game_settings ? "" : " other settings"));
   if (mode == quit_in_session)
     quit_flag = 1;
+  return session_result;
 }
 
 void record_music(const char* name) { calls.push_back(std::string("music ") + name); }
@@ -53,6 +56,7 @@ class MainLoopTest : public testing::Test {
     choices = std::move(script);
     next_choice = 0;
     quit_in_session = 0;
+    session_result = SESSION_RAN;
     quit_flag = 0;
     quick_start = 0;
   }
@@ -89,15 +93,33 @@ TEST_F(MainLoopTest, QuitDuringASessionEndsTheLoop)
 TEST_F(MainLoopTest, QuickStartRunsOneDedicatedSessionUnlessQuitting)
 {
   quick_start = 1;
-  main_loop(recorders);
+  EXPECT_EQ(main_loop(recorders), 0);
   EXPECT_EQ(calls, CALLS{"session 1 flag 1"});
 
   // A "quit" in the command files comes first.
   reset({});
   quick_start = 1;
   quit_flag = 1;
-  main_loop(recorders);
+  EXPECT_EQ(main_loop(recorders), 0);
   EXPECT_EQ(calls, CALLS{});
+}
+
+// The exit code tells a service manager whether the server ran.
+TEST_F(MainLoopTest, DedicatedServerThatCantStartEndsWithOne)
+{
+  for (SESSION_RESULT result : {SESSION_NO_LEVEL, SESSION_NOT_STARTED}) {
+    reset({});
+    quick_start = 1;
+    session_result = result;
+    EXPECT_EQ(main_loop(recorders), 1) << result;
+    EXPECT_EQ(calls, CALLS{"session 1 flag 1"});
+  }
+  // A windowed session that fails goes back to the menu.
+  reset({13});
+  session_result = SESSION_NOT_STARTED;
+  EXPECT_EQ(main_loop(recorders), 0);
+  EXPECT_EQ(calls, (CALLS{"music menu.xm", "menu -> 13", "music drift2.xm", "video 800x600", "session 3 flag 1",
+                          "music menu.xm", "menu -> 7"}));
 }
 
 TEST_F(MainLoopTest, OnlyAnExactFirstArgumentIsQuickStart)

@@ -3,12 +3,14 @@
 #include <allegro.h>
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <string>
 
 #include "dfedit/dfedit.h"
 #include "e2e_support.h"
 #include "platform/allegro_start.h"
+#include "platform/net_socket.h"
 #include "support/temp_dir.h"
 #include "support/test_data.h"
 
@@ -79,6 +81,45 @@ TEST_F(E2eHeadless, ConfigurationOffEveryDefaultIsWrittenBackUnchanged)
   const std::string golden = golden_config();
   const std::string last_variable = "o_debug false\r\n";
   EXPECT_EQ(read_file("config.cfg"), config + golden.substr(golden.find(last_variable) + last_variable.size()));
+}
+
+// A service manager sees the end of a process's output: a server that never
+// listened ends with 1 and says why in the last line, its settings saved all
+// the same.
+TEST_F(E2eHeadless, ServerThatCantStartEndsWithOneAndTheReasonLast)
+{
+  // A port of this machine held by the test, so the server finds it taken.
+  const int holder = net_udp_socket();
+  NET_ADDRESS taken = {0x7F000001, 0};
+  ASSERT_GE(holder, 0);
+  ASSERT_EQ(net_bind(holder, taken), 0);
+  ASSERT_EQ(net_local_address(holder, &taken), 0);
+  const std::string port = std::to_string(taken.port);
+  struct CASE {
+    std::string settings;
+    std::string reason;
+  };
+  const CASE cases[] = {
+      {"map nosuch.vrm\n", "dedicated server not started: level <nosuch.vrm> not loaded"},
+      {"sv_port " + port + "\n",
+       "dedicated server not started: unable to listen on UDP ports " + port + " and " +
+           std::to_string(taken.port + 1)},
+      {"sv_port 70000\n", "dedicated server not started: unable to listen on UDP ports 70000 and 70001"},
+      {"sv_port -3\n", "dedicated server not started: unable to listen on UDP ports -3 and -2"},
+  };
+  for (const CASE& c : cases) {
+    SCOPED_TRACE(c.settings);
+    std::remove("config.cfg");
+    write_file("autoexec.cfg", c.settings);
+    EXPECT_EQ(run_program({"-q"}, true), 1) << read_file("stderr.txt");
+    const std::string last = "! ERROR: " + c.reason + "\n";
+    for (const std::string& text : {read_file("vrn2.log"), read_file("stderr.txt")}) {
+      ASSERT_GE(text.size(), last.size());
+      EXPECT_EQ(text.substr(text.size() - last.size()), last) << text.substr(text.size() - std::min<size_t>(text.size(), 400));
+    }
+    EXPECT_NE(read_file("config.cfg").find(c.settings.substr(0, c.settings.size() - 1) + "\r\n"), std::string::npos);
+  }
+  net_close(holder);
 }
 
 TEST_F(E2eHeadless, MissingMainDatafileEndsWithOne)
