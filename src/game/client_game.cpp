@@ -192,7 +192,8 @@ bool CLIENT::game_message(const uint8_t* data, int32_t size)
 void CLIENT::handle_player_info(const PLAYERINFO_MSG& m)
 {
   if (m.slot >= MAX_PLAYERS) {
-    system_log_level(LOG_LEVEL_ERROR, "CLIENT: invalid playerinfo: %d", int(m.slot));
+    static LOG_LIMITER slot_limit;
+    slot_limit.log(LOG_LEVEL_ERROR, "CLIENT: invalid playerinfo: %d", int(m.slot));
     return;
   }
   PLAYER_INFO& entry = mirror[m.slot];

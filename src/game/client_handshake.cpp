@@ -76,7 +76,7 @@ bool CLIENT::check_connect()
 
 bool CLIENT::handshake_message(const uint8_t* data, int32_t size)
 {
-  static LOG_LIMITER malformed_limit;
+  static LOG_LIMITER malformed_limit, granted_limit, again_limit, gametime_limit;
   bool decoded = true;
   switch (data[0]) {
     case MSG_DISCONNECT: {
@@ -90,7 +90,7 @@ bool CLIENT::handshake_message(const uint8_t* data, int32_t size)
       return end_handshake("client: connection refused ( %s )", decoded ? m.text : "");
     }
     case MSG_GRANTED:
-      system_log_level(LOG_LEVEL_INFO, "client: connection granted");
+      granted_limit.log(LOG_LEVEL_INFO, "client: connection granted");
       own.state = GRANTED;
       return true;
     case MSG_REGISTRATION_REQUEST: {
@@ -106,7 +106,7 @@ bool CLIENT::handshake_message(const uint8_t* data, int32_t size)
       break;
     }
     case MSG_CHANNEL_AGAIN:
-      system_log_level(LOG_LEVEL_INFO, "client: sent first channel message again");
+      again_limit.log(LOG_LEVEL_INFO, "client: sent first channel message again");
       {
         uint8_t first[FIRST_CHANNEL_MSG::SIZE];
         BYTE_WRITER out(first, sizeof first);
@@ -138,7 +138,7 @@ bool CLIENT::handshake_message(const uint8_t* data, int32_t size)
     case MSG_GAMETIME: {
       GAMETIME_MSG m;
       if ((decoded = decode(data, size_t(size), m))) {
-        system_log_level(LOG_LEVEL_INFO, "client: gametime sync: t[%d]", int(client_tick));
+        gametime_limit.log(LOG_LEVEL_INFO, "client: gametime sync: t[%d]", int(client_tick));
         GAMETIME_ECHO_MSG echo;
         echo.value = m.server_tick;
         send_message(echo, true);
@@ -173,7 +173,8 @@ bool CLIENT::end_handshake(const char* format, const char* why)
 
 bool CLIENT::handle_registration_request(const REGISTRATION_REQUEST_MSG& m)
 {
-  system_log_level(LOG_LEVEL_INFO, "client: registering");
+  static LOG_LIMITER registering_limit, send_limit;
+  registering_limit.log(LOG_LEVEL_INFO, "client: registering");
   if (m.version != PROTOCOL_VERSION) {
     char text[128];
     std::snprintf(text, sizeof text, "client: server uses different network protocol version: %d ( we have %d )",
@@ -201,24 +202,25 @@ bool CLIENT::handle_registration_request(const REGISTRATION_REQUEST_MSG& m)
   std::memcpy(registration.password, password, sizeof password);
   registration.netspeed = uint8_t(driver_id == LINK_DRIVER_LOCAL_HOST ? 1 : own.netspeed);
   if (!send_message(registration, true))
-    system_log_level(LOG_LEVEL_ERROR, "client: unable to send data");
+    send_limit.log(LOG_LEVEL_ERROR, "client: unable to send data");
   return true;
 }
 
 void CLIENT::handle_server_channel(const SERVER_CHANNEL_MSG& m)
 {
+  static LOG_LIMITER unusable_limit, received_limit, sent_limit;
   char target[LINK_ADDRESS_SIZE];
   if (link_address_from_peer(own.conn, m.text, target, sizeof target) != 0 ||
       link_set_target(own.channel, target) != 0) {
-    system_log_level(LOG_LEVEL_ERROR, "client: unusable channel address from server");
+    unusable_limit.log(LOG_LEVEL_ERROR, "client: unusable channel address from server");
     return;
   }
   channel_target_set = true;
-  system_log_level(LOG_LEVEL_INFO, "client: received channel adress from server: %s", target);
+  received_limit.log(LOG_LEVEL_INFO, "client: received channel adress from server: %s", target);
   CLIENT_CHANNEL_MSG answer;
   set_text(answer.text, link_get_local_address(own.channel));
   send_message(answer, true);
-  system_log_level(LOG_LEVEL_INFO, "client: local channel adress sent");
+  sent_limit.log(LOG_LEVEL_INFO, "client: local channel adress sent");
   uint8_t first[FIRST_CHANNEL_MSG::SIZE];
   BYTE_WRITER out(first, sizeof first);
   if (encode(out, FIRST_CHANNEL_MSG()))
@@ -228,6 +230,7 @@ void CLIENT::handle_server_channel(const SERVER_CHANNEL_MSG& m)
 
 void CLIENT::handle_filecheck(const FILECHECK_MSG& m)
 {
+  static LOG_LIMITER unsafe_limit, failed_limit, acked_limit;
   // A server names a file only in the maps folder, by a bare name: any other
   // name would let it read our files' checksums, or hang us on a device.
   const char* name = m.name;
@@ -238,17 +241,17 @@ void CLIENT::handle_filecheck(const FILECHECK_MSG& m)
   fail.index = m.index;
   fail.crc = 0;
   if (!safe || !data_path(path, sizeof path, "maps", name + sizeof MAPS_PREFIX - 1)) {
-    system_log_level(LOG_LEVEL_ERROR, "client: refused unsafe filecheck");
+    unsafe_limit.log(LOG_LEVEL_ERROR, "client: refused unsafe filecheck");
     send_message(fail, true);
     return;
   }
   struct stat info;
   if (stat(path, &info) != 0 || !S_ISREG(info.st_mode)) {
-    system_log_level(LOG_LEVEL_INFO, "client: got filecheck for <%s> - failed", path);
+    failed_limit.log(LOG_LEVEL_INFO, "client: got filecheck for <%s> - failed", path);
     send_message(fail, true);
     return;
   }
-  system_log_level(LOG_LEVEL_INFO, "client: got filecheck for <%s> - acked", path);
+  acked_limit.log(LOG_LEVEL_INFO, "client: got filecheck for <%s> - acked", path);
   FILEACK_MSG ack;
   ack.index = m.index;
   ack.crc = file_crc32(path);
@@ -259,7 +262,8 @@ void CLIENT::handle_level_name(const LEVEL_NAME_MSG& m)
 {
   char shown[512];
   std::snprintf(shown, sizeof shown, "%s/maps/%s", data_dir, m.text);
-  system_log_level(LOG_LEVEL_INFO, "client: server says we are playing <%s> now", shown);
+  static LOG_LIMITER level_limit;
+  level_limit.log(LOG_LEVEL_INFO, "client: server says we are playing <%s> now", shown);
   bool ok = level_loaded();
   if (!ok && level) {
     // Only a bare name under the data directory's maps folder is loaded.

@@ -9,6 +9,7 @@
 
 #include "base/console.h"
 #include "base/data_path.h"
+#include "base/log_limiter.h"
 #include "base/system.h"
 #include "base/system_control.h"
 #include "game/file_crc.h"
@@ -306,7 +307,8 @@ void SERVER::disconnect(int32_t slot, const char* reason, bool quiet)
     link_close_channel(p.channel);
   if (info && info->players > 0)
     info->players--;
-  system_log_level(0, "server: %s <%d> disconnected - reason: '%s'", p.name, int(slot), reason);
+  static LOG_LIMITER disconnected_limit;
+  disconnected_limit.log(0, "server: %s <%d> disconnected - reason: '%s'", p.name, int(slot), reason);
   if (console)
     console->printf("<%s> disconnected. (%s)", p.name, reason);
   // A free slot names no ship: clients take ID 0 for a real object.

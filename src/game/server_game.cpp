@@ -181,9 +181,10 @@ void SERVER::raise_netspeed(int32_t slot)
   const int64_t max_rate = settings ? int64_t(settings->max_rate) : 0;
   if (!p.local && max_rate != 0 && p.bytes_sent > max_rate && p.netspeed < 4) {
     p.netspeed++;
+    static LOG_LIMITER netspeed_limit;
     if (logging_enabled) {
-      system_log_level(LOG_LEVEL_INFO, "server: decreased netspeed of <%s> to <%s>", p.name,
-                       netspeed_name(p.netspeed));
+      netspeed_limit.log(LOG_LEVEL_INFO, "server: decreased netspeed of <%s> to <%s>", p.name,
+                         netspeed_name(p.netspeed));
     } else if (console) {
       console->printf("server: decreased netspeed of <%s> to <%s>", p.name, netspeed_name(p.netspeed));
     }

@@ -86,7 +86,8 @@ bool SERVER::handshake_message(int32_t slot, const uint8_t* data, int32_t size)
       // channel is merely being tried, and the notice comes again.
       if (state == 1 && b.registered) {
         p.state = 2;
-        system_log_level(LOG_LEVEL_INFO, "server: first channel message received from ID <%d>", int(slot));
+        static LOG_LIMITER first_limit;
+        first_limit.log(LOG_LEVEL_INFO, "server: first channel message received from ID <%d>", int(slot));
         send_filecheck(slot, 0);
       }
       break;
@@ -98,7 +99,8 @@ bool SERVER::handshake_message(int32_t slot, const uint8_t* data, int32_t size)
         if (link_address_from_peer(p.conn, m.text, target, sizeof target) == 0 &&
             link_set_target(p.channel, target) == 0) {
           b.channel_target_set = true;
-          system_log_level(LOG_LEVEL_INFO, "server: got channeladress from ID <%d>: %s", int(slot), target);
+          static LOG_LIMITER channel_limit;
+          channel_limit.log(LOG_LEVEL_INFO, "server: got channeladress from ID <%d>: %s", int(slot), target);
         } else {
           malformed_limit.log(LOG_LEVEL_ERROR, "server: unusable channel address from ID <%d>", int(slot));
         }
@@ -124,7 +126,8 @@ bool SERVER::handshake_message(int32_t slot, const uint8_t* data, int32_t size)
         SYNC_MSG sync;
         sync.value = uint32_t(server_tick);
         send_message(slot, sync, true);
-        system_log_level(LOG_LEVEL_INFO, "server: syncing...");
+        static LOG_LIMITER loaded_limit;
+        loaded_limit.log(LOG_LEVEL_INFO, "server: syncing...");
         if (console)
           console->print("server: syncing...");
       }
@@ -138,7 +141,8 @@ bool SERVER::handshake_message(int32_t slot, const uint8_t* data, int32_t size)
         t.estimated_tick = uint32_t(server_tick) + p.ping / 2;
         t.server_tick = uint32_t(server_tick);
         send_message(slot, t, true);
-        system_log_level(LOG_LEVEL_INFO, "server: client[%d] ping = [%d]", int(slot), int(p.ping));
+        static LOG_LIMITER ping_limit;
+        ping_limit.log(LOG_LEVEL_INFO, "server: client[%d] ping = [%d]", int(slot), int(p.ping));
       }
       break;
     }
@@ -152,7 +156,8 @@ bool SERVER::handshake_message(int32_t slot, const uint8_t* data, int32_t size)
         p.state = 6;
         p.ping_countdown = 1;
         send_message(slot, SYNCED_MSG(), true);
-        system_log_level(LOG_LEVEL_INFO, "server: sync successfull");
+        static LOG_LIMITER synced_limit;
+        synced_limit.log(LOG_LEVEL_INFO, "server: sync successfull");
         send_all_replications(slot);
         if (game)
           game->player_entered(slot);
@@ -162,7 +167,8 @@ bool SERVER::handshake_message(int32_t slot, const uint8_t* data, int32_t size)
       SYNC_MSG sync;
       sync.value = uint32_t(server_tick);
       send_message(slot, sync, true);
-      system_log_level(LOG_LEVEL_INFO, "server: syncing...");
+      static LOG_LIMITER again_limit;
+      again_limit.log(LOG_LEVEL_INFO, "server: syncing...");
       break;
     }
     case MSG_QUIT: {
@@ -186,8 +192,9 @@ bool SERVER::handshake_message(int32_t slot, const uint8_t* data, int32_t size)
   if (!decoded)
     malformed_limit.log(LOG_LEVEL_ERROR, "server: malformed message %d from ID <%d> ignored", int(data[0]), int(slot));
   if (!in_order) {
-    system_log_level(LOG_LEVEL_ERROR, "server: message %d from ID <%d> out of order in state %d", int(data[0]),
-                     int(slot), int(state));
+    static LOG_LIMITER order_limit;
+    order_limit.log(LOG_LEVEL_ERROR, "server: message %d from ID <%d> out of order in state %d", int(data[0]),
+                    int(slot), int(state));
     disconnect(slot, PROTOCOL_ERROR, false);
     return false;
   }
@@ -213,13 +220,14 @@ void SERVER::handle_registration(int32_t slot, const REGISTRATION_MSG& m)
 {
   PLAYER_INFO& p = players[slot];
   books[slot].registered = true;
-  system_log_level(LOG_LEVEL_INFO, "server: got registration from ID <%d>", int(slot));
+  static LOG_LIMITER registration_limit, refused_limit, connected_limit;
+  registration_limit.log(LOG_LEVEL_INFO, "server: got registration from ID <%d>", int(slot));
   set_text(p.name, m.name);
   p.netspeed = int8_t(m.netspeed < 1 ? 1 : m.netspeed > 4 ? 4 : m.netspeed);
   const char* wanted = settings ? settings->password : "";
   if (info && info->password_required && std::strncmp(m.password, wanted, PASSWORD_SIZE) != 0) {
     const char* reason = m.password[0] ? "wrong password" : "password required";
-    system_log_level(LOG_LEVEL_INFO, "server: connection refused for %s <%d>, %s", p.name, int(slot), reason);
+    refused_limit.log(LOG_LEVEL_INFO, "server: connection refused for %s <%d>, %s", p.name, int(slot), reason);
     REFUSED_MSG refused;
     set_text(refused.text, reason);
     send_message(slot, refused, true);
@@ -229,12 +237,13 @@ void SERVER::handle_registration(int32_t slot, const REGISTRATION_MSG& m)
     return;
   }
   send_message(slot, GRANTED_MSG(), true);
-  system_log_level(LOG_LEVEL_INFO, "server: %s <%d> connected", p.name, int(slot));
+  connected_limit.log(LOG_LEVEL_INFO, "server: %s <%d> connected", p.name, int(slot));
   print("<%s> connected.", p.name);
 }
 
 void SERVER::handle_file_answer(int32_t slot, uint8_t type, uint16_t index, uint32_t crc)
 {
+  static LOG_LIMITER fail_limit, ack_limit;
   if (index >= resources.size()) {
     disconnect(slot, "server error", false);
     return;
@@ -242,12 +251,12 @@ void SERVER::handle_file_answer(int32_t slot, uint8_t type, uint16_t index, uint
   const RESOURCE_ENTRY& entry = resources[index];
   char reason[MSG_TEXT_SIZE];
   if (type == MSG_FILEFAIL) {
-    system_log_level(LOG_LEVEL_INFO, "server: filefail from [%d] for <%s>", int(slot), entry.name.c_str());
+    fail_limit.log(LOG_LEVEL_INFO, "server: filefail from [%d] for <%s>", int(slot), entry.name.c_str());
     std::snprintf(reason, sizeof reason, "missing file: <%s>", entry.name.c_str());
     disconnect(slot, reason, false);
     return;
   }
-  system_log_level(LOG_LEVEL_INFO, "server: fileack from [%d] for <%s>", int(slot), entry.name.c_str());
+  ack_limit.log(LOG_LEVEL_INFO, "server: fileack from [%d] for <%s>", int(slot), entry.name.c_str());
   if (crc != entry.crc) {
     std::snprintf(reason, sizeof reason, "version mismatch for <%s>", entry.name.c_str());
     disconnect(slot, reason, false);
@@ -286,7 +295,8 @@ void SERVER::send_level_name(int32_t slot)
 void SERVER::accept(LINK_CONN* conn)
 {
   const char* peer = link_get_peer(conn);
-  system_log_level(LOG_LEVEL_INFO, "server: got connection from: %s", peer);
+  static LOG_LIMITER connection_limit, full_limit, slot_limit, request_limit, address_limit;
+  connection_limit.log(LOG_LEVEL_INFO, "server: got connection from: %s", peer);
   print("incoming connection from: <%s>", peer);
   int32_t slot = -1;
   for (int32_t i = 0; i < MAX_PLAYERS && slot < 0; i++) {
@@ -325,7 +335,7 @@ void SERVER::accept(LINK_CONN* conn)
     return;
   }
   if (slot < 0 || (info && info->players >= info->max_players)) {
-    system_log_level(LOG_LEVEL_INFO, "server: refused connection ( server full )");
+    full_limit.log(LOG_LEVEL_INFO, "server: refused connection ( server full )");
     if (console)
       console->print("connection refused: server full!");
     refuse("server full");
@@ -359,7 +369,7 @@ void SERVER::accept(LINK_CONN* conn)
   SERVER_CHANNEL_MSG address;
   set_text(address.text, link_get_local_address(channel));
   send_message(slot, address, true);
-  system_log_level(LOG_LEVEL_INFO, "server: new player got ID <%d>", int(slot));
-  system_log_level(LOG_LEVEL_INFO, "server: registration request sent");
-  system_log_level(LOG_LEVEL_INFO, "server: local channel adress sent");
+  slot_limit.log(LOG_LEVEL_INFO, "server: new player got ID <%d>", int(slot));
+  request_limit.log(LOG_LEVEL_INFO, "server: registration request sent");
+  address_limit.log(LOG_LEVEL_INFO, "server: local channel adress sent");
 }

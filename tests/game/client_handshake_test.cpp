@@ -224,4 +224,44 @@ TEST_F(ClientHandshake, OversizedMessagesInABundleAreDroppedAndTheRestIsRead)
   EXPECT_TRUE(log.has("client: message of 600 bytes dropped"));
 }
 
+struct REPEAT_ROW {
+  const char* name;
+  BYTES message;     // from the server, bundled, once a tick
+  const char* line;  // what the client logs for it
+};
+
+class ClientRepeats : public ClientHandshake, public testing::WithParamInterface<REPEAT_ROW> {};
+
+// A server repeating a handshake message every tick gets one log line a
+// second out of the client.
+TEST_P(ClientRepeats, HandshakeMessageAServerRepeatsIsLoggedOnceASecond)
+{
+  reach_granted();
+  LIMITER_CLOCK clock;
+  log.mark();
+  const int seconds = 5;
+  auto step = [&] {
+    server->send(bundle_of(GetParam().message), true);
+    clock.advance(20);
+    tick();
+  };
+  run_until([] { return false; }, step, seconds * 50);
+  const size_t lines = log.matching(GetParam().line).size();
+  EXPECT_GE(lines, 1u);
+  EXPECT_LE(lines, size_t(seconds + 1));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, ClientRepeats,
+    testing::Values(
+        REPEAT_ROW{"ChannelAgain", encoded(CHANNEL_AGAIN_MSG()), "client: sent first channel message again"},
+        REPEAT_ROW{"Granted", encoded(GRANTED_MSG()), "client: connection granted"},
+        REPEAT_ROW{"RegistrationRequest", encoded(REGISTRATION_REQUEST_MSG{3, PROTOCOL_VERSION}),
+                   "client: registering"},
+        REPEAT_ROW{"ServerChannel", encoded(SERVER_CHANNEL_MSG{"1"}), "client: received channel adress"},
+        REPEAT_ROW{"FileCheck", encoded(FILECHECK_MSG{0, "maps/test.vrm"}), "client: got filecheck for"},
+        REPEAT_ROW{"UnsafeFileCheck", encoded(FILECHECK_MSG{0, "../x"}), "client: refused unsafe filecheck"},
+        REPEAT_ROW{"Gametime", encoded(GAMETIME_MSG{1, 1}), "client: gametime sync"}),
+    [](const testing::TestParamInfo<REPEAT_ROW>& info) { return info.param.name; });
+
 }  // namespace

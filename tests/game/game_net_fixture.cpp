@@ -13,7 +13,16 @@ namespace {
 // Every rate-limited line is written: each one looks a minute after the last.
 uint32_t limiter_time = 0;
 uint32_t spaced_clock() { return limiter_time += 60000; }
+
+uint32_t hand_time = 0;
+uint32_t hand_clock() { return hand_time; }
 }  // namespace
+
+LIMITER_CLOCK::LIMITER_CLOCK() { log_limiter_set_clock(hand_clock); }
+
+LIMITER_CLOCK::~LIMITER_CLOCK() { log_limiter_set_clock(nullptr); }
+
+void LIMITER_CLOCK::advance(uint32_t ms) { hand_time += ms; }
 
 void GAME_NET_TEST::SetUp()
 {

@@ -1,6 +1,7 @@
 #pragma once
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <functional>
 #include <string>
 
@@ -21,4 +22,16 @@ class GAME_NET_TEST : public OBJECT_LOG_TEST {
   bool run_until(const std::function<bool()>& done, const std::function<void()>& step, int ticks = 500);
 
   std::string level_bytes;
+};
+
+// While it lives, the log limiter reads a clock that the test moves with its
+// ticks, so rate-limited lines can be counted per game second.
+class LIMITER_CLOCK {
+ public:
+  LIMITER_CLOCK();
+  ~LIMITER_CLOCK();
+  LIMITER_CLOCK(const LIMITER_CLOCK&) = delete;
+  LIMITER_CLOCK& operator=(const LIMITER_CLOCK&) = delete;
+
+  void advance(uint32_t ms);
 };

@@ -250,4 +250,55 @@ TEST_F(SERVER_NET_TEST, ChatFloodersCantPushASlowHonestPlayerOut)
   EXPECT_TRUE(log.has("server: chat from flooder <1> dropped: more than 2 lines a second"));
 }
 
+// Newcomers repeating what the handshake lets them repeat, and one that
+// connects and quits over and over: the log grows by a bounded amount a
+// second, however many lines they cause.
+TEST_F(SERVER_NET_TEST, HandshakeFloodKeepsTheLogBounded)
+{
+  info.max_players = 16;
+  start_network_server();
+  std::vector<RAW_PEER*> naming, echoing;
+  for (int i = 0; i < SERVER::HANDSHAKES_PER_HOST; i++) {
+    naming.push_back(newcomer("127.0.0.2"));
+    ASSERT_NE(naming.back(), nullptr);
+    reach_with(*naming.back(), GRANTED, "namer");
+    echoing.push_back(newcomer("127.0.0.3"));
+    ASSERT_NE(echoing.back(), nullptr);
+    reach_with(*echoing.back(), SYNCING, "echoer");
+  }
+  LIMITER_CLOCK clock;
+  log.mark();
+  std::unique_ptr<RAW_PEER> churner;
+  int connections = 0;
+  auto step = [&] {
+    clock.advance(20);
+    for (RAW_PEER* p : naming)
+      p->send_message(CLIENT_CHANNEL_MSG{"1"});
+    // Every echo is answered; every echo of the answer is off by far.
+    for (RAW_PEER* p : echoing) {
+      p->send_message(SYNC_ECHO_MSG{0});
+      p->send_message(GAMETIME_ECHO_MSG{0});
+    }
+    if (!churner) {
+      churner = std::make_unique<RAW_PEER>();
+      churner->start_connect(connect_driver, connect_target.c_str(), "127.0.0.4");
+    } else if (churner->pump(true), admitted(*churner)) {
+      churner->send_message(QUIT_MSG{"again"});
+      churner.reset();
+      connections++;
+    }
+    tick();
+  };
+  const int seconds = 10;
+  run_until([] { return false; }, step, seconds * 50);
+  size_t bytes = 0;
+  for (const std::string& line : log.since_mark())
+    bytes += line.size() + 1;
+  RecordProperty("log_bytes_per_second", int(bytes / seconds));
+  RecordProperty("connections", connections);
+  EXPECT_GE(connections, 50);
+  EXPECT_LE(bytes / seconds, 2048u);
+  EXPECT_GE(held_slots(), 2 * SERVER::HANDSHAKES_PER_HOST);
+}
+
 }  // namespace

@@ -19,6 +19,7 @@
 #include "object/obj_handler.h"
 #include "object/object_class.h"
 #include "raw_peer.h"
+#include "game_net_fixture.h"
 #include "session_fixture.h"
 
 // Sessions on the generated levels over the in-process driver: players join,
@@ -237,6 +238,37 @@ TEST_F(Session, DeathWithoutAKillerCountsWithoutALine)
 
 // The single player's own client, driven by the player commands as the key
 // bindings call them.
+// A server that names slots beyond the table over and over gets one log line
+// a second out of the client.
+TEST_F(Session, PlayerInfoForSlotsBeyondTheTableIsLoggedOnceASecond)
+{
+  SESSION_HARNESS::OPTIONS options;
+  start_session(options);
+  const int a = join("alpha");
+  ASSERT_GE(a, 0);
+  LIMITER_CLOCK clock;
+  session->before_tick = [&] {
+    fake_timer_advance(20);
+    clock.advance(20);
+  };
+  log.mark();
+  PLAYERINFO_MSG bad = {};
+  bad.flags = PINFO_STATE;
+  BYTES message = encoded(bad);
+  const int seconds = 5;
+  for (int t = 0; t < seconds * 50; t++) {
+    for (int slot = MAX_PLAYERS; slot < MAX_PLAYERS + 20; slot++) {
+      message[2] = uint8_t(slot);
+      ASSERT_TRUE(game_server()->send_to_client(0, message.data(), int32_t(message.size()), true));
+    }
+    session->tick();
+  }
+  EXPECT_TRUE(session->client(a)->is_connected());
+  const size_t lines = log.matching("CLIENT: invalid playerinfo").size();
+  EXPECT_GE(lines, 1u);
+  EXPECT_LE(lines, size_t(seconds + 1));
+}
+
 class SessionCommands : public Session {
  protected:
   void SetUp() override
