@@ -62,13 +62,16 @@ bool CLIENT::connect(const char* target)
 {
   if (own.state != IDLE || !target)
     return false;
+  connect_target = target;
   own.conn = link_open_conn(driver_id, nullptr);
   if (!own.conn) {
     system_log_level(LOG_LEVEL_ERROR, "client: unable to open connection");
+    reason = "connection failed: unable to open a connection";
     return false;
   }
   if (link_connect(own.conn, target) != 0) {
     system_log_level(LOG_LEVEL_ERROR, "client: unable to connect to <%s>", target);
+    reason = "connection failed: unable to reach " + connect_target;
     drop_connection();
     return false;
   }

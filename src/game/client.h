@@ -33,9 +33,10 @@ class CLIENT : public OBJECT_CLIENT {
   // Handshake states (the own record's state).
   enum { IDLE = 0, CONNECTING = 1, CONNECTION_UP = 2, CHANNELS_SET = 3, GRANTED = 5, IN_GAME = 6 };
 
-  // Silence limits, in client ticks: the handshake's (about 33 minutes) and
-  // the game's.
-  static constexpr int32_t CONNECT_SILENCE = 100000;
+  // Silence limits, in client ticks: the handshake's (20 s: a player waiting
+  // for a server that never answers gives up long before more) and the
+  // game's.
+  static constexpr int32_t CONNECT_SILENCE = 1000;
   static constexpr int32_t GAME_SILENCE = 800;
   static constexpr int32_t RECEIVE_BUFFER = 16384;
   static constexpr int32_t RELIABLE_READS_PER_TICK = 32;
@@ -61,7 +62,7 @@ class CLIENT : public OBJECT_CLIENT {
   void set_password(const char* password);  // at most 9 characters
 
   // Starts connecting when idle; false when not idle or the connection can't
-  // be opened (the client stays idle).
+  // be opened (the client stays idle, with the reason kept).
   bool connect(const char* target);
   // One handshake step; true while the handshake goes on.
   bool check_connect();
@@ -85,6 +86,7 @@ class CLIENT : public OBJECT_CLIENT {
   const PLAYER_INFO& get_own_record() const { return own; }
   int32_t get_state() const { return own.state; }
   bool is_connected() const { return connected != 0; }
+  // Why the connection ended or the handshake failed; empty before either.
   const char* get_disconnect_reason() const { return reason.c_str(); }
   int32_t get_ticks_since_receive() const { return client_tick - last_data_tick; }
   bool is_rate_limited() const { return rate_limit_countdown > 0; }
@@ -115,7 +117,8 @@ class CLIENT : public OBJECT_CLIENT {
 
   // client_handshake.cpp
   bool handshake_message(const uint8_t* data, int32_t size);
-  // Logs and prints the line with the server's reason and goes idle; false.
+  // Logs and prints the line with the reason (the server's or our own), keeps
+  // the reason and goes idle; false.
   bool end_handshake(const char* format, const char* why);
   bool handle_registration_request(const REGISTRATION_REQUEST_MSG& m);
   void handle_server_channel(const SERVER_CHANNEL_MSG& m);
@@ -146,6 +149,8 @@ class CLIENT : public OBJECT_CLIENT {
   int32_t client_tick = 0;
   char password[PASSWORD_SIZE] = {};
   int32_t driver_id;
+  // The address connect was given, named in the reason when it fails.
+  std::string connect_target;
   // Until the server names its channel, datagrams are taken from its
   // connection's host only; afterwards from that channel only.
   bool channel_target_set = false;

@@ -33,31 +33,21 @@ bool CLIENT::check_connect()
   if (own.state < CONNECTING || own.state > GRANTED)
     return false;
   client_tick++;
-  if (client_tick - own.last_receive_tick > CONNECT_SILENCE) {
-    system_log_level(LOG_LEVEL_INFO, "client: connect timeout");
-    own.state = IDLE;
-    drop_connection();
-    return false;
-  }
+  if (client_tick - own.last_receive_tick > CONNECT_SILENCE)
+    return end_handshake("client: %s", ("connection failed: no answer from " + connect_target).c_str());
   if (own.state == CONNECTING) {
     int result = link_check_connect(own.conn);
     if (result == 0)
       return true;
-    if (result < 0) {
-      system_log_level(LOG_LEVEL_INFO, "client: connection refused");
-      own.state = IDLE;
-      drop_connection();
-      return false;
-    }
+    if (result < 0)
+      return end_handshake("client: %s", "connection refused");
     system_log_level(LOG_LEVEL_INFO, "client: connection established");
     own.state = CONNECTION_UP;
     own.last_receive_tick = client_tick;
     own.channel = link_open_channel(driver_id, nullptr);
     if (!own.channel) {
       system_log_level(LOG_LEVEL_ERROR, "client: unable to create channel");
-      own.state = IDLE;
-      drop_connection();
-      return false;
+      return end_handshake("client: %s", "connection failed: unable to create channel");
     }
     return true;
   }
@@ -177,20 +167,16 @@ bool CLIENT::handle_registration_request(const REGISTRATION_REQUEST_MSG& m)
   registering_limit.log(LOG_LEVEL_INFO, "client: registering");
   if (m.version != PROTOCOL_VERSION) {
     char text[128];
-    std::snprintf(text, sizeof text, "client: server uses different network protocol version: %d ( we have %d )",
+    std::snprintf(text, sizeof text, "server uses different network protocol version: %d ( we have %d )",
                   int(m.version), int(PROTOCOL_VERSION));
-    log_and_print("%s", text);
+    end_handshake("client: %s", text);
     if (console)
       console->set_message_time(150);
-    own.state = IDLE;
-    drop_connection();
     return false;
   }
   if (m.slot >= MAX_PLAYERS) {
     system_log_level(LOG_LEVEL_ERROR, "client: invalid slot %d", int(m.slot));
-    own.state = IDLE;
-    drop_connection();
-    return false;
+    return end_handshake("client: %s", "connection failed: the server named no valid slot");
   }
   own.slot = int16_t(m.slot);
   spectated = int16_t(m.slot);

@@ -40,7 +40,18 @@ void print(const char* text)
   if (console)
     console->print(text);
 }
+
+SESSION_FAILURE last_failure;
 }  // namespace
+
+void note_session_failure(const SESSION_FAILURE& failure) { last_failure = failure; }
+
+SESSION_FAILURE take_session_failure()
+{
+  SESSION_FAILURE failure = last_failure;
+  last_failure = SESSION_FAILURE();
+  return failure;
+}
 
 GAME::GAME(int32_t session_mode, int32_t session_flag, const GAME_SETTINGS* session_settings)
     : mode(session_mode), flag(session_flag)
@@ -50,6 +61,7 @@ GAME::GAME(int32_t session_mode, int32_t session_flag, const GAME_SETTINGS* sess
     settings = *session_settings;
   else
     std::memset(&settings, 0, sizeof settings);
+  last_failure = SESSION_FAILURE();
   switch (mode) {
     case SESSION_DEDICATED:
       server = new (std::nothrow) SERVER(SERVER::NO_LOCAL_LISTENER, this);
@@ -112,12 +124,14 @@ bool GAME::init()
   if (!level || !level->create_level()) {
     delete level;
     level = nullptr;
+    failed("unable to create the level");
     return false;
   }
   if (server) {
     if (!level->load_level(settings.level_file)) {
       delete level;
       level = nullptr;
+      failed(std::string("unable to load the level <") + settings.level_file + ">");
       return false;
     }
     server->set_map(level->get_tile_engine());
@@ -168,26 +182,32 @@ bool GAME::start()
       // A port already taken would otherwise leave the client waiting for a
       // server that never listens.
       print("failed.");
+      char reason[64];
+      if (mode == SESSION_HOST)
+        std::snprintf(reason, sizeof reason, "the server could not start on port %u", unsigned(settings.game_port));
+      else
+        std::snprintf(reason, sizeof reason, "the server could not start");
+      failed(reason);
       connecting = false;
     }
+    const char* shown_target = server ? "localhost" : settings.target;
     if (connecting) {
       client->set_name(settings.player_name);
       // The host's own client knows the host's password.
       client->set_password(settings.password);
       char line[192];
-      if (server) {
-        print("connecting to localhost...");
-        connecting = client->connect("0");
-      } else {
-        std::snprintf(line, sizeof line, "connecting to %s...", settings.target);
-        print(line);
-        connecting = client->connect(settings.target);
-      }
+      std::snprintf(line, sizeof line, "connecting to %s...", shown_target);
+      print(line);
+      connecting = client->connect(server ? "0" : settings.target);
     }
     if (connecting)
-      run_handshake();
+      run_handshake(shown_target);
     may_run = client->is_connected();
     print(may_run ? "connection established." : "connection failed.");
+    // A handshake still under way was cancelled by the player, who needs no
+    // word of it.
+    if (!may_run && client->get_state() == CLIENT::IDLE && client->get_disconnect_reason()[0])
+      failed(client->get_disconnect_reason());
   }
   print("------------------------------");
   if (console) {
@@ -200,10 +220,15 @@ bool GAME::start()
   return true;
 }
 
-void GAME::run_handshake()
+void GAME::run_handshake(const char* target)
 {
+  // The waiting screen draws the console with it; a line drawn on its own
+  // would flicker over the screen.
+  if (console)
+    console->set_immediate_output(false);
   int32_t done = logic_ticks;
   bool handshaking = true;
+  bool shown = false;
   while (handshaking && !quit_flag && !escape_held()) {
     const bool due = done < logic_ticks;
     while (handshaking && done < logic_ticks && !escape_held()) {
@@ -213,9 +238,24 @@ void GAME::run_handshake()
       handshaking = client->check_connect();
     }
     link_service();
+    // At once, then once a tick.
+    if (due || !shown)
+      draw_connection_wait(target);
+    shown = true;
     if (!due)
       platform_sleep_ms(1);
   }
+  if (console)
+    console->set_immediate_output(true);
+}
+
+void GAME::failed(const std::string& reason) const
+{
+  SESSION_FAILURE failure;
+  failure.heading = mode == SESSION_JOIN ? "Unable to join the game:" : "Unable to start the game:";
+  failure.reason = reason;
+  system_log_level(LOG_LEVEL_INFO, "GAME: %s %s", failure.heading.c_str(), reason.c_str());
+  note_session_failure(failure);
 }
 
 void GAME::update()

@@ -1,6 +1,7 @@
 #pragma once
 #include <cstdint>
 #include <functional>
+#include <string>
 #include <vector>
 
 #include "game/game_settings.h"
@@ -91,8 +92,13 @@ class GAME {
   };
   std::vector<SPAWN_SPOT> free_spawn_spots() const;
   // Per elapsed tick the server's tick and the client's handshake step, until
-  // the handshake ends.
-  void run_handshake();
+  // the handshake ends, with a frame per tick that tells the player what he
+  // waits for; target is the address as shown.
+  void run_handshake(const char* target);
+  // The console, the address being connected to and how to cancel.
+  void draw_connection_wait(const char* target) const;
+  // Keeps the reason this session couldn't start for the menu.
+  void failed(const std::string& reason) const;
 
   uint8_t valid = 0;
   int32_t mode;
@@ -118,6 +124,19 @@ enum SESSION_RESULT : int32_t {
 
 // Runs one whole session and returns when it ends.
 SESSION_RESULT run_session(int32_t mode, int32_t flag, GAME_SETTINGS* settings);
+
+// Why the last session couldn't start: the server's refusal, no answer, a
+// level or server that didn't load or start. A session that starts, or that
+// the player leaves while connecting, leaves none.
+struct SESSION_FAILURE {
+  std::string heading;  // what failed: joining, or starting the game
+  std::string reason;   // empty when nothing failed
+};
+// Kept by a session that couldn't start, replacing any earlier one.
+void note_session_failure(const SESSION_FAILURE& failure);
+// The last session's failure, forgotten as it is handed out: the player is
+// told once.
+SESSION_FAILURE take_session_failure();
 
 // Escape held down on the keyboard: it ends the connection phase and the
 // session.

@@ -30,6 +30,9 @@ void text_centred(TFONT* font, const char* text, int32_t y)
   font->textout(text, screen_width / 2 - font->get_length(text) / 2, y);
 }
 
+// The dedicated server has no GL context; a recorder stands in for one.
+bool can_draw() { return (!quick_start || gfx_recorder()) && gfx_control && default_font; }
+
 void draw_notices(const GAME& game, TFONT* font)
 {
   const int32_t fh = font->get_height();
@@ -193,8 +196,7 @@ void draw_debug(const GAME& game, TFONT* font)
 void GAME::draw()
 {
   viewport->draw();
-  // The dedicated server has no GL context; a recorder stands in for one.
-  if ((quick_start && !gfx_recorder()) || !gfx_control || !default_font)
+  if (!can_draw())
     return;
   draw_notices(*this, default_font);
   if (n_traffic)
@@ -203,4 +205,18 @@ void GAME::draw()
   if (g_debug)
     draw_debug(*this, default_font);
   gfx_control->set_color(1, 1, 1, 1);
+}
+
+void GAME::draw_connection_wait(const char* target) const
+{
+  if (!can_draw())
+    return;
+  gfx_control->draw_drawers();
+  const int32_t fh = default_font->get_height();
+  char line[192];
+  std::snprintf(line, sizeof line, "connecting to %s ...", target);
+  gfx_control->set_color(1, 1, 1, 1);
+  text_centred(default_font, line, screen_height * 3 / 4 - fh);
+  text_centred(default_font, "hold ESCAPE to cancel", screen_height * 3 / 4 + fh);
+  gfx_control->flip();
 }

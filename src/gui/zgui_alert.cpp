@@ -34,8 +34,8 @@ ZEPHGUI_BUTTON* make_button(int32_t x, int32_t y, int32_t w, int32_t h, int32_t 
 
 }  // namespace
 
-int32_t ZEPHGUI_ALERT(const char* line1, const char* line2, const char* line3, const char* button1,
-                      const char* button2)
+ZEPHGUI_FRAME* zgui_alert_frame(const char* line1, const char* line2, const char* line3, const char* button1,
+                                const char* button2)
 {
   const char* lines[3] = {line1, line2, line3};
   int32_t width = 0;
@@ -69,7 +69,13 @@ int32_t ZEPHGUI_ALERT(const char* line1, const char* line2, const char* line3, c
     frame->add_child(make_button(fx + w - w / 4 - bw / 2, by, bw, h / 4, KEY_ESC, button2, 0));
     frame->add_child(make_button(fx + w / 4 - bw / 2, by, bw, h / 4, KEY_ENTER, button1, 1));
   }
+  return frame;
+}
 
+int32_t ZEPHGUI_ALERT(const char* line1, const char* line2, const char* line3, const char* button1,
+                      const char* button2)
+{
+  ZEPHGUI_FRAME* frame = zgui_alert_frame(line1, line2, line3, button1, button2);
   if (zgui_control)
     zgui_control->set_mouse_cursor(ZEPHGUI_CURSOR_NORMAL);
   const int32_t result = zgui_modal_loop(frame);

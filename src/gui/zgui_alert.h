@@ -9,3 +9,11 @@
 // handling; needs an active control.
 int32_t ZEPHGUI_ALERT(const char* line1, const char* line2, const char* line3, const char* button1,
                       const char* button2);
+
+class ZEPHGUI_FRAME;
+
+// The same message box, built but not run: for a loop that goes on drawing
+// its own screen under the box (push it as the modal top; its result is 1 or
+// 0 as above once a button was chosen). The caller pops and deletes it.
+ZEPHGUI_FRAME* zgui_alert_frame(const char* line1, const char* line2, const char* line3, const char* button1,
+                                const char* button2);

@@ -3,6 +3,7 @@
 #include "base/gfx_control.h"
 #include "base/load_screen.h"
 #include "base/system.h"
+#include "game/game.h"
 #include "gui/zgui_control.h"
 #include "gui/zgui_gfx.h"
 #include "menu/menu_screens.h"
@@ -16,6 +17,9 @@ void MENU_Init(int32_t* choice)
   zgui_control->activate();
   zgui_control->set_mouse_cursor(ZEPHGUI_CURSOR_NORMAL);
   menu_load_gfx();
+  const SESSION_FAILURE failure = take_session_failure();
+  menu_state.notice_heading = failure.heading;
+  menu_state.notice_reason = failure.reason;
 
   const int32_t result = menu_screen_chain();
 

@@ -2,10 +2,13 @@
 
 #include "base/gfx_control.h"
 #include "base/system.h"
+#include "base/system_control.h"
 #include "gui/zgui.h"
+#include "gui/zgui_alert.h"
 #include "gui/zgui_button.h"
 #include "gui/zgui_checkbox.h"
 #include "gui/zgui_control.h"
+#include "gui/zgui_frame.h"
 #include "gui/zgui_input.h"
 #include "gui/zgui_text.h"
 #include "menu/menu_background.h"
@@ -108,9 +111,32 @@ bool MENU_run_form(ZEPHGUI* form)
 
 int32_t menu_run(ZEPHGUI* form, const std::function<void()>& after_pass)
 {
-  while (MENU_run_form(form))
+  // The notice is a modal box over the form, so the background goes on
+  // moving under it and only the box takes input until it is closed.
+  ZEPHGUI_FRAME* notice = nullptr;
+  auto close_notice = [&] {
+    if (zgui_control->get_modal_top() == notice)
+      zgui_control->pop_modal();
+    delete notice;
+    notice = nullptr;
+  };
+  while (MENU_run_form(form)) {
+    if (!notice && !menu_state.notice_reason.empty()) {
+      system_log_level(LOG_LEVEL_INFO, "menu: %s %s", menu_state.notice_heading.c_str(),
+                       menu_state.notice_reason.c_str());
+      notice = zgui_alert_frame(menu_state.notice_heading.c_str(), menu_state.notice_reason.c_str(), nullptr, "Ok",
+                                nullptr);
+      zgui_control->push_modal(notice);
+      menu_state.notice_heading.clear();
+      menu_state.notice_reason.clear();
+    }
+    if (notice && notice->get_result() != -1)
+      close_notice();
     if (after_pass)
       after_pass();
+  }
+  if (notice)
+    close_notice();
   MENU_clear_fade_widgets();
   return form->get_result();
 }

@@ -1,5 +1,6 @@
 #pragma once
 #include <cstdint>
+#include <string>
 
 #include "base/list.h"
 
@@ -45,6 +46,9 @@ struct MENU_STATE {
   float phase = 0;                 // degrees, never wrapped
   uint8_t form_shown = 0;
   int32_t ticks_done = 0;  // the form loop's own count of logic ticks
+  // Why the last session couldn't start, told in an alert over the next form
+  // shown; emptied once told.
+  std::string notice_heading, notice_reason;
 };
 
 extern MENU_STATE menu_state;

@@ -148,14 +148,17 @@ class E2eGui : public testing::Test {
   }
 
   // Escape held ends a session: true once the menu is back (its GUI data
-  // loaded a second time).
+  // loaded once more).
   bool escape_to_menu()
   {
+    const int menus = log_count(MENU_LOADED);
     xdotool("keydown Escape");
-    const bool back = wait_until([&] { return log_count("ZEPHGUI_CONTROL: gfx data loaded from") >= 2; }, LIMIT_S);
+    const bool back = wait_until([&] { return log_count(MENU_LOADED) > menus; }, LIMIT_S);
     xdotool("keyup Escape");
     return back;
   }
+
+  static constexpr const char* MENU_LOADED = "ZEPHGUI_CONTROL: gfx data loaded from";
 
   // Quit from the main form: the program ends with code 0.
   void quit_from_main()
@@ -328,6 +331,112 @@ TEST_F(E2eGui, AServerFoundOnTheLanIsJoined)
   ASSERT_EQ(kill(server, SIGTERM), 0);
   EXPECT_EQ(wait_all({server}, 30000)[0], 0) << read_file(server_dir + "/stderr.txt");
   server = 0;
+}
+
+// Where the alert over the main form shows its first line.
+constexpr RECT alert_heading{320, 250, 160, 16};
+
+// A folder of its own with the data set and autoexec.cfg, for a program
+// beside the one in the window.
+std::string peer_folder(TEMP_DIR& dir, const std::string& name, const std::string& autoexec)
+{
+  const std::string where = dir.file(name);
+  if (mkdir(where.c_str(), 0700) != 0)
+    return "";
+  copy_test_data(where);
+  write_file(where + "/autoexec.cfg", autoexec);
+  return where;
+}
+
+pid_t spawn_peer(const std::string& program, const std::string& where, const std::vector<std::string>& args)
+{
+  SPAWN_OPTIONS options;
+  options.directory = where;
+  options.stderr_file = "stderr.txt";
+  options.headless = true;
+  return spawn_process(program, args, options);
+}
+
+class E2eGuiJoin : public E2eGui {
+ protected:
+  void TearDown() override
+  {
+    E2eGui::TearDown();
+    if (peer > 0)
+      wait_all({peer}, 0);
+  }
+
+  // The refusal's alert over the main form once the menu has said why, and
+  // gone again once Enter closed it; the shots are kept as <name>.png and
+  // <name>-closed.png.
+  void expect_refusal(const std::string& name, const std::string& reason)
+  {
+    SCOPED_TRACE(name);
+    const std::string line = "menu: Unable to join the game: " + reason;
+    ASSERT_TRUE(wait_until([&] { return log_count(line) > 0; }, LIMIT_S)) << read_file("vrn2.log");
+    int amber = 0;
+    EXPECT_TRUE(wait_until(
+        [&] {
+          SHOT shot;
+          amber = take_shot(window, shots + "/" + name + ".png", &shot) ? amber_pixels(shot, alert_heading) : 0;
+          return amber >= 30;
+        },
+        LIMIT_S))
+        << amber << " amber pixels where the alert's first line should be; see " << shots;
+    xdotool("key Return");
+    EXPECT_TRUE(wait_until(
+        [&] {
+          SHOT shot;
+          amber = take_shot(window, shots + "/" + name + "-closed.png", &shot) ? amber_pixels(shot, alert_heading)
+                                                                               : 1000;
+          return amber < 8;
+        },
+        LIMIT_S))
+        << "the alert stays; see " << shots;
+  }
+
+  // From the main form through Multiplayer to the join form.
+  void to_join_form(const std::string& name)
+  {
+    expect_form(name + "-main", main_form);
+    click(530, 209);  // Multiplayer
+    expect_form(name + "-multiplayer", multiplayer_form);
+    click(400, 300);  // Join Game
+    expect_form(name + "-join", join_form);
+  }
+
+  pid_t peer = 0;  // the server joined, or its occupant
+};
+
+// A server that is full says so, and the player reads it in an alert over
+// the main form once the menu is back.
+TEST_F(E2eGuiJoin, AJoinRefusedAsFullSaysWhy)
+{
+  const int port = pick_port_pair();
+  ASSERT_GT(port, 0);
+  const std::string p = std::to_string(port);
+  const std::string server_dir = peer_folder(dir, "server", "sv_port " + p + "\nsv_maxplayers 1\nsv_advertise 0\n");
+  ASSERT_FALSE(server_dir.empty());
+  const char* build = std::getenv("VRN2_BUILD_DIR");
+  server = spawn_peer(std::string(build ? build : ".") + "/vrn2", server_dir, {"-q"});
+  ASSERT_GT(server, 0);
+  const std::string occupant_dir = peer_folder(dir, "occupant", "name occupant\ntarget 127.0.0.1:" + p + "\n");
+  ASSERT_FALSE(occupant_dir.empty());
+  peer = spawn_peer(sibling_program("vrn2-node"), occupant_dir, {"--mode", "join", "--ticks", "30000"});
+  ASSERT_GT(peer, 0);
+  const std::string server_log = server_dir + "/vrn2.log";
+  ASSERT_TRUE(wait_until([&] { return read_file(server_log).find("server: occupant <0> connected") != std::string::npos; },
+                         LIMIT_S))
+      << "the server's log:\n" << read_file(server_log) << "the occupant's:\n" << read_file(occupant_dir + "/vrn2.log");
+
+  write_file("config.cfg", "name Pilot\nsv_advertise 0\ntarget 127.0.0.1:" + p + "\n");
+  ASSERT_TRUE(start({}));
+  to_join_form("1");
+  xdotool("key Return");  // Connect
+  expect_refusal("2-full", "server full");
+  EXPECT_NE(read_file(server_log).find("refused connection ( server full )"), std::string::npos);
+  expect_form("3-main-again", main_form);
+  quit_from_main();
 }
 
 }  // namespace

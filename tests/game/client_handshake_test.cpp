@@ -10,6 +10,7 @@
 #include "game/file_crc.h"
 #include "game_net_fixture.h"
 #include "netlink/link.h"
+#include "netlink/link_test_tools.h"
 #include "raw_peer.h"
 
 // A real client against a server made of raw messages.
@@ -201,6 +202,33 @@ TEST_F(ClientHandshake, RefusalEndsTheHandshakeWithTheReason)
   ASSERT_TRUE(run([&] { return client->get_state() == CLIENT::IDLE; }));
   EXPECT_TRUE(log.has("client: connection refused ( server full )"));
   EXPECT_STREQ(client->get_disconnect_reason(), "server full");
+}
+
+// A server that stops answering, before the connection is up or after, is
+// given up 20 s (1000 ticks) after it was last heard; the reason names it.
+TEST_F(ClientHandshake, TwentySecondsOfSilenceEndTheHandshakeWithTheReason)
+{
+  for (const bool accepted : {false, true}) {
+    SCOPED_TRACE(accepted ? "connection up" : "never accepted");
+    client = std::make_unique<CLIENT>(LINK_DRIVER_LOCAL_HOST, nullptr);
+    server = std::make_unique<RAW_PEER>();
+    ASSERT_TRUE(server->listen(LINK_DRIVER_LOCAL_HOST, ""));
+    ASSERT_TRUE(client->connect("0"));
+    if (accepted) {
+      ASSERT_TRUE(run([&] { return server->conn && client->get_state() == CLIENT::CONNECTION_UP; }));
+    }
+    // Only the client goes on: the listener answers nobody any more.
+    int steps = 0;
+    while (steps < 2000 && client->check_connect()) {
+      fake_timer_advance(20);
+      link_service();
+      steps++;
+    }
+    EXPECT_EQ(steps, 1000);
+    EXPECT_EQ(client->get_state(), CLIENT::IDLE);
+    EXPECT_STREQ(client->get_disconnect_reason(), "connection failed: no answer from 0");
+    EXPECT_TRUE(log.has("client: connection failed: no answer from 0"));
+  }
 }
 
 TEST_F(ClientHandshake, ConnectionThatCantBeOpenedLeavesTheClientIdle)

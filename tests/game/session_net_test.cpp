@@ -1,13 +1,23 @@
 #include <gtest/gtest.h>
 
-#include <memory>
+#include <allegro.h>
 
+#include <algorithm>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "base/gfx_recorder.h"
+#include "base/input_control.h"
 #include "base/system.h"
 #include "game/client.h"
 #include "game/game.h"
 #include "netlink/link.h"
 #include "platform/net_socket.h"
+#include "raw_peer.h"
 #include "session_fixture.h"
+#include "support/input_fake.h"
 
 // The host's connection phase as run_session runs it, on the program's own
 // clock: the server on the network and in-process, and its own client.
@@ -67,6 +77,141 @@ TEST_F(HostSession, TakenPortFailsTheStartAtOnce)
   EXPECT_TRUE(console_has("failed."));
   EXPECT_TRUE(console_has("connection failed."));
   EXPECT_TRUE(log.has("SERVER: unable to create socket listening connection"));
+  const SESSION_FAILURE failure = take_session_failure();
+  EXPECT_EQ(failure.heading, "Unable to start the game:");
+  EXPECT_EQ(failure.reason, "the server could not start on port " + std::to_string(port));
+}
+
+// A join's connection phase as run_session runs it, on the program's clock,
+// against a server made of raw messages on 127.0.0.1 (or a port where nothing
+// answers). The frames the waiting screen draws are recorded; each lets the
+// server act and moves the tick counter on by one, so the phase runs about a
+// handshake step per frame, much faster than the clock alone.
+class JoinSession : public SESSION_TEST, public GFX_RECORDER {
+ protected:
+  void SetUp() override
+  {
+    SESSION_TEST::SetUp();
+    use_program_clock();
+    port = pick_port_pair();
+    ASSERT_GT(port, 0);
+    settings = game_settings;
+    set_text(settings.target, ("127.0.0.1:" + std::to_string(port)).c_str());
+    set_text(settings.player_name, "pilot");
+    take_session_failure();
+    gfx_set_recorder(this);
+  }
+  void TearDown() override
+  {
+    gfx_set_recorder(nullptr);
+    game.reset();
+    server.reset();
+    delete input_control;
+    input_control = nullptr;
+    SESSION_TEST::TearDown();
+  }
+
+  void record(const GFX_RECORD& r) override
+  {
+    if (r.op == GFX_OP_TEXT)
+      texts.push_back(r.name);
+  }
+  void on_frame() override
+  {
+    const bool waiting = std::find(texts.begin(), texts.end(), "hold ESCAPE to cancel") != texts.end();
+    if (waiting) {
+      wait_frames++;
+      wait_texts = texts;
+      act();
+      // A bound for a phase that never ends.
+      if (wait_frames >= 3000)
+        quit_flag = 1;
+      logic_ticks++;
+    }
+    texts.clear();
+  }
+  // The raw server's part in each pass.
+  std::function<void()> act = [] {};
+
+  bool start()
+  {
+    game = std::make_unique<GAME>(SESSION_JOIN, 1, &settings);
+    if (!game->init())
+      return false;
+    const bool started = game->start();
+    quit_flag = 0;
+    return started;
+  }
+
+  int port = 0;
+  GAME_SETTINGS settings;
+  std::unique_ptr<GAME> game;
+  std::unique_ptr<RAW_PEER> server;
+  std::vector<std::string> texts, wait_texts;
+  int wait_frames = 0;
+  FAKE_INPUT keys;
+};
+
+// Nobody answers: the screen says whom it waits for and how to leave, and
+// after 20 s (1000 ticks) the session gives up, with the reason kept for the
+// menu.
+TEST_F(JoinSession, NoAnswerEndsTheWaitAfterTwentySecondsWithTheReason)
+{
+  const int silent = net_udp_socket();
+  ASSERT_GE(silent, 0);
+  ASSERT_EQ(net_bind(silent, NET_ADDRESS{0x7F000001, uint16_t(port)}), 0);
+  EXPECT_FALSE(start());
+  net_close(silent);
+  EXPECT_EQ(game->get_client()->get_tick(), 1001);
+  // Drawn all along, not once.
+  EXPECT_GT(wait_frames, 500);
+  const std::string target = "127.0.0.1:" + std::to_string(port);
+  EXPECT_NE(std::find(wait_texts.begin(), wait_texts.end(), "connecting to " + target + " ..."), wait_texts.end());
+  EXPECT_TRUE(console_has("client: connection failed: no answer from " + target));
+  EXPECT_TRUE(console_has("connection failed."));
+  const SESSION_FAILURE failure = take_session_failure();
+  EXPECT_EQ(failure.heading, "Unable to join the game:");
+  EXPECT_EQ(failure.reason, "connection failed: no answer from " + target);
+  EXPECT_TRUE(take_session_failure().reason.empty()) << "told once";
+}
+
+// The server's refusal is what the menu will tell.
+TEST_F(JoinSession, TheRefusalIsKept)
+{
+  server = std::make_unique<RAW_PEER>();
+  ASSERT_TRUE(server->listen(LINK_DRIVER_WINSOCK_WIN, ("+:" + std::to_string(port)).c_str()));
+  bool asked = false, refused = false;
+  REGISTRATION_MSG registration;
+  act = [&] {
+    if (!asked && server->accept())
+      asked = server->send_bundled(REGISTRATION_REQUEST_MSG{0, PROTOCOL_VERSION});
+    server->pump(false);
+    const BYTES* got = server->received.last(MSG_REGISTRATION);
+    if (!refused && got && decode(got->data(), got->size(), registration))
+      refused = server->send_bundled(REFUSED_MSG{"wrong password"});
+  };
+  EXPECT_FALSE(start());
+  ASSERT_TRUE(refused);
+  const SESSION_FAILURE failure = take_session_failure();
+  EXPECT_EQ(failure.heading, "Unable to join the game:");
+  EXPECT_EQ(failure.reason, "wrong password");
+}
+
+// Escape held while waiting leaves at once, and the player who chose to
+// leave is told nothing.
+TEST_F(JoinSession, EscapeHeldCancelsWithoutANotice)
+{
+  input_control = new INPUT_CONTROL(keys);
+  input_control->init();
+  const int silent = net_udp_socket();
+  ASSERT_GE(silent, 0);
+  ASSERT_EQ(net_bind(silent, NET_ADDRESS{0x7F000001, uint16_t(port)}), 0);
+  act = [&] { keys.keys[KEY_ESC] = wait_frames >= 10; };
+  EXPECT_FALSE(start());
+  net_close(silent);
+  EXPECT_EQ(wait_frames, 10);
+  EXPECT_TRUE(console_has("connection failed."));
+  EXPECT_TRUE(take_session_failure().reason.empty());
 }
 
 }  // namespace

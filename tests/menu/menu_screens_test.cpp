@@ -9,6 +9,7 @@
 
 #include "base/gfx_control.h"
 #include "base/system.h"
+#include "game/game.h"
 #include "game/game_settings.h"
 #include "gui/zgui_checkbox.h"
 #include "gui/zgui_control.h"
@@ -152,6 +153,37 @@ TEST_F(MenuScreensTest, FormsWorkWithoutTheButtonImages)
   });
   EXPECT_EQ(choice, MENU_QUIT);
   EXPECT_TRUE(console_has("! WARNING: ANIMATION: 'MENUBUT' not found"));
+}
+
+// Why the last session couldn't start is told once, in an alert over the
+// main form, whose keys wait until the alert is closed.
+TEST_F(MenuScreensTest, TheLastSessionsFailureIsToldOnceOverTheMainForm)
+{
+  std::snprintf(game_settings.player_name, sizeof game_settings.player_name, "Pilot");
+  note_session_failure(SESSION_FAILURE{"Unable to join the game:", "server full"});
+  driver.expect_loop([&](GUI_DRIVER& d) {
+    d.tick();
+    // The alert has come and gone meanwhile.
+    EXPECT_EQ(shown_form(d), "main");
+    press(d, E);
+  });
+  driver.expect_dialog("Unable to join the game:", [&](GUI_DRIVER& d) {
+    EXPECT_EQ(d.lines(), (std::vector<std::string>{"Unable to join the game:", "server full"}));
+    press(d, Q);
+    EXPECT_EQ(d.lines().front(), "Unable to join the game:") << "Quit went through the alert";
+    d.key(KEY_ENTER, 13);
+  });
+  int32_t choice = -2;
+  MENU_Init(&choice);
+  EXPECT_EQ(choice, MENU_EDITOR);
+  driver.finish();
+
+  // Told once: the next menu shows none.
+  choice = run_menu([](GUI_DRIVER& d) {
+    EXPECT_EQ(shown_form(d), "main");
+    press(d, Q);
+  });
+  EXPECT_EQ(choice, MENU_QUIT);
 }
 
 // --- Write-backs, one form at a time.
