@@ -61,6 +61,10 @@ GAME::GAME(int32_t session_mode, int32_t session_flag, const GAME_SETTINGS* sess
     settings = *session_settings;
   else
     std::memset(&settings, 0, sizeof settings);
+  // Only the network hears a password: a single player's server admits its
+  // own client without one, whatever the host form holds.
+  if (mode == SESSION_SINGLE)
+    settings.password[0] = 0;
   last_failure = SESSION_FAILURE();
   switch (mode) {
     case SESSION_DEDICATED:
@@ -193,8 +197,10 @@ bool GAME::start()
     const char* shown_target = server ? "localhost" : settings.target;
     if (connecting) {
       client->set_name(settings.player_name);
-      // The host's own client knows the host's password.
-      client->set_password(settings.password);
+      // Each server hears only the password meant for it: the host's own
+      // client the host's, a joining one what the join form holds. A host's
+      // password sent to the next server joined would give it away.
+      client->set_password(mode == SESSION_JOIN ? settings.join_password : settings.password);
       char line[192];
       std::snprintf(line, sizeof line, "connecting to %s...", shown_target);
       print(line);

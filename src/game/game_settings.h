@@ -17,6 +17,9 @@ struct GAME_SETTINGS {
   char password[10];
   uint32_t reserved;
   uint8_t advertise;     // sv_advertise
+  // What the join form's password field holds, for the server joined; like
+  // the host's password it is never saved.
+  char join_password[10];
 };
 
 extern GAME_SETTINGS game_settings;

@@ -93,6 +93,11 @@ void MENU_join_screen(int32_t* choice)
   ZEPHGUI_CHECKBOX* internet = menu_add_checkbox(form, "Search Internet", 282, 150, false);
   menu_add_label(form, "Target adress:", 202, 184, 240);
   ZEPHGUI_INPUT* target = menu_add_input(form, game_settings.target, 200, 200, 400, 128);
+  // Beside the target, where the form has room; what the server asks for
+  // holds nine characters.
+  menu_add_label(form, "Password:", 622, 184, 140);
+  ZEPHGUI_INPUT* password =
+      menu_add_input(form, game_settings.join_password, 620, 200, 140, int32_t(sizeof game_settings.join_password) - 1);
   menu_add_label(form, "Server list:", 202, 236, 240);
   ZEPHGUI_LISTBOX* servers = menu_add_list(form, 200, 250, 400, 200, menu_serverlist_item);
   servers->set_selected(-1);
@@ -120,6 +125,7 @@ void MENU_join_screen(int32_t* choice)
   });
 
   if (*choice == MENU_CONNECT) {
+    store_text(game_settings.join_password, sizeof game_settings.join_password, password->get_text());
     const char* text = target->get_text();
     char with_port[ZEPHGUI_INPUT::TEXT_SIZE + 16];
     if (std::strchr(text, ':'))

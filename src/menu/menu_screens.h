@@ -15,8 +15,9 @@ void MENU_main_screen(int32_t* choice);
 ZEPHGUI* menu_build_main_form();
 // Start Game, Join Game, Player Setup, Cancel.
 void MENU_multiplayer_screen(int32_t* choice);
-// The target address and the server browser's list; Connect stores the
-// target, with ":14200" when it names no port.
+// The target address, the password for it and the server browser's list;
+// Connect stores the target, with ":14200" when it names no port, and the
+// password (which is never saved).
 void MENU_join_screen(int32_t* choice);
 // Game name, password, port, player limit, rate limit, map, advertising;
 // Start stores them.

@@ -405,6 +405,28 @@ class E2eGuiJoin : public E2eGui {
     expect_form(name + "-join", join_form);
   }
 
+  // Types into the join form's password field, emptied first. The keys wait
+  // until the click has taken the focus from the target field, whose text
+  // then turns from the highlight colour to the plain one: keys that came in
+  // the click's own tick would reach the target field too.
+  void type_join_password(const std::string& password)
+  {
+    const RECT target_text{204, 202, 396, 14};
+    click(690, 209);
+    int highlighted = 0;
+    ASSERT_TRUE(wait_until(
+        [&] {
+          SHOT shot;
+          highlighted = take_shot(window, shots + "/focus.png", &shot) ? highlighted_pixels(shot, target_text) : -1;
+          return highlighted == 0;
+        },
+        LIMIT_S))
+        << "the target field keeps the focus; see " << shots << "/focus.png";
+    xdotool("key Next");
+    if (!password.empty())
+      xdotool("type --delay 30 " + password);
+  }
+
   pid_t peer = 0;  // the server joined, or its occupant
 };
 
@@ -437,6 +459,72 @@ TEST_F(E2eGuiJoin, AJoinRefusedAsFullSaysWhy)
   EXPECT_NE(read_file(server_log).find("refused connection ( server full )"), std::string::npos);
   expect_form("3-main-again", main_form);
   quit_from_main();
+}
+
+// The join form's password reaches the server joined, and only it: a host's
+// password typed earlier in the run stays at home, a wrong one is refused
+// with the reason shown, the right one lets the player in.
+TEST_F(E2eGuiJoin, PasswordsReachOnlyTheServerTheyAreFor)
+{
+  const int host_port = pick_port_pair();
+  ASSERT_GT(host_port, 0);
+  const std::string p = std::to_string(host_port);
+  const std::string keeper_dir =
+      peer_folder(dir, "keeper", "sv_port " + p + "\nmap duel.vrm\nname keeper\nsv_advertise 0\n");
+  ASSERT_FALSE(keeper_dir.empty());
+  peer = spawn_peer(sibling_program("vrn2-node"), keeper_dir,
+                    {"--mode", "host", "--password", "joinpw", "--ticks", "30000"});
+  ASSERT_GT(peer, 0);
+  const std::string keeper_log = keeper_dir + "/vrn2.log";
+  auto keeper_says = [&](const std::string& text) {
+    return wait_until([&] { return read_file(keeper_log).find(text) != std::string::npos; }, LIMIT_S);
+  };
+  ASSERT_TRUE(keeper_says("server: keeper <0> connected")) << read_file(keeper_log);
+
+  // The program hosts a game of its own first, with a password, on ports
+  // the keeper's server doesn't hold.
+  const int own_port = pick_port_pair();
+  ASSERT_GT(own_port, 0);
+  write_file("config.cfg", "name Pilot\nsv_advertise 0\nsv_port " + std::to_string(own_port) +
+                               "\ntarget 127.0.0.1:" + p + "\n");
+  ASSERT_TRUE(start({}));
+  expect_form("1-main", main_form);
+  click(530, 209);  // Multiplayer
+  expect_form("2-multiplayer", multiplayer_form);
+  click(400, 250);  // Start Game
+  expect_form("3-host", host_form);
+  click(200, 279);  // the password field
+  xdotool("type --delay 30 hostpw");
+  xdotool("key Return");  // Start
+  ASSERT_TRUE(wait_until([&] { return log_count("server: Pilot <0> connected") > 0; }, LIMIT_S)) << read_file("vrn2.log");
+  ASSERT_TRUE(escape_to_menu()) << read_file("vrn2.log");
+
+  // No password given: the server joined hears none.
+  to_join_form("4");
+  xdotool("key Return");
+  EXPECT_TRUE(keeper_says("connection refused for Pilot <1>, password required")) << read_file(keeper_log);
+  expect_refusal("5-none", "password required");
+
+  to_join_form("6");
+  type_join_password("nope");
+  xdotool("key Return");
+  EXPECT_TRUE(keeper_says("connection refused for Pilot <1>, wrong password")) << read_file(keeper_log);
+  expect_refusal("7-wrong", "wrong password");
+
+  to_join_form("8");
+  type_join_password("joinpw");
+  xdotool("key Return");
+  EXPECT_TRUE(keeper_says("server: Pilot <1> connected")) << read_file(keeper_log);
+  ASSERT_TRUE(wait_until([&] { return in_order(read_file("vrn2.log"), {"wrong password", "client: gametime sync"}, nullptr); },
+                         LIMIT_S))
+      << read_file("vrn2.log");
+  ASSERT_TRUE(escape_to_menu()) << read_file("vrn2.log");
+  expect_form("9-main-again", main_form);
+  EXPECT_EQ(log_count("menu: "), 2) << "an alert after a game that ran";
+  quit_from_main();
+  const std::string config = read_file("config.cfg");
+  for (const char* typed : {"hostpw", "nope", "joinpw"})
+    EXPECT_EQ(config.find(typed), std::string::npos) << typed << " saved";
 }
 
 }  // namespace

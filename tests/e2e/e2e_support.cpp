@@ -235,17 +235,27 @@ bool take_shot(const std::string& window, const std::string& file, SHOT* shot)
   return got == shot->rgb.size();
 }
 
-int amber_pixels(const SHOT& shot, const RECT& r)
+namespace {
+
+// Pixels of the rectangle that are warm, at least this red, with next to no
+// blue.
+int warm_pixels(const SHOT& shot, const RECT& r, int red)
 {
   int n = 0;
   for (int y = r.y; y < r.y + r.h; ++y)
     for (int x = r.x; x < r.x + r.w; ++x) {
       const uint8_t* p = &shot.rgb[(size_t(y) * WIDTH + size_t(x)) * 3];
-      if (p[0] >= 100 && p[2] * 3 <= p[0])
+      if (p[0] >= red && p[2] * 3 <= p[0])
         ++n;
     }
   return n;
 }
+
+}  // namespace
+
+int amber_pixels(const SHOT& shot, const RECT& r) { return warm_pixels(shot, r, 100); }
+
+int highlighted_pixels(const SHOT& shot, const RECT& r) { return warm_pixels(shot, r, 150); }
 
 bool in_order(const std::string& text, const std::vector<std::string>& needles, std::string* missing)
 {

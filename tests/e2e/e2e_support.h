@@ -69,6 +69,9 @@ std::string shots_folder();
 bool take_shot(const std::string& window, const std::string& file, SHOT* shot);
 // The toolkit's caption colours: warm and bright, with next to no blue.
 int amber_pixels(const SHOT& shot, const RECT& r);
+// Of those, the highlight colour's (a field with the focus or the pointer),
+// not the plain one's.
+int highlighted_pixels(const SHOT& shot, const RECT& r);
 
 // Any program, for runs of several processes at once (peers of a network
 // test, a server and its clients).

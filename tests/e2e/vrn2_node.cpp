@@ -4,7 +4,10 @@
 // session's tick hook.
 //
 //   vrn2-node --mode join|host|single [--windowed] [--ticks N] [--trace FILE]
-//             [--at connected|ship|others|alone+N LINE] ...
+//             [--password WORD] [--at connected|ship|others|alone+N LINE] ...
+//
+// --password is the host's password in host mode and the one the server is
+// given in join mode, as the host and join forms set them.
 //
 // --windowed runs the session in the program's 800 x 600 window, drawing
 // every pass, and adds to the trace
@@ -76,6 +79,7 @@ struct NODE {
   int32_t mode = 0;
   bool windowed = false;
   int32_t tick_limit = 0;
+  std::string password;
   std::vector<ACTION> actions;
   FILE* trace = nullptr;
 
@@ -91,7 +95,7 @@ int usage()
 {
   std::fprintf(stderr,
                "usage: vrn2-node --mode join|host|single [--windowed] [--ticks N] [--trace FILE] "
-               "[--at connected|ship|others|alone+N LINE]...\n");
+               "[--password WORD] [--at connected|ship|others|alone+N LINE]...\n");
   return 2;
 }
 
@@ -121,6 +125,8 @@ bool parse(int argc, char** argv)
     if (a == "--mode" && i + 1 < argc) {
       const std::string m = argv[++i];
       node.mode = m == "join" ? SESSION_JOIN : m == "host" ? SESSION_HOST : m == "single" ? SESSION_SINGLE : 0;
+    } else if (a == "--password" && i + 1 < argc) {
+      node.password = argv[++i];
     } else if (a == "--windowed") {
       node.windowed = true;
     } else if (a == "--ticks" && i + 1 < argc) {
@@ -331,6 +337,8 @@ int main(int argc, char** argv)
   if (node.windowed)
     gfx_control->add_drawer(&frame_watch);
   session_tick_hook = on_tick;
+  char* password = node.mode == SESSION_JOIN ? game_settings.join_password : game_settings.password;
+  std::snprintf(password, sizeof game_settings.password, "%s", node.password.c_str());
   if (!quit_flag)
     run_session(node.mode, 1, &game_settings);
   session_tick_hook = nullptr;

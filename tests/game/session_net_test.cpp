@@ -82,6 +82,18 @@ TEST_F(HostSession, TakenPortFailsTheStartAtOnce)
   EXPECT_EQ(failure.reason, "the server could not start on port " + std::to_string(port));
 }
 
+// A password typed into the host form earlier in the run is nothing to a
+// single player's server, which hears only its own client.
+TEST_F(HostSession, SinglePlayerNeedsNoPassword)
+{
+  set_text(settings.password, "secret");
+  game = std::make_unique<GAME>(SESSION_SINGLE, 1, &settings);
+  ASSERT_TRUE(game->init());
+  ASSERT_TRUE(game->start());
+  EXPECT_EQ(game->get_server_info().password_required, 0);
+  EXPECT_TRUE(take_session_failure().reason.empty());
+}
+
 // A join's connection phase as run_session runs it, on the program's clock,
 // against a server made of raw messages on 127.0.0.1 (or a port where nothing
 // answers). The frames the waiting screen draws are recorded; each lets the
@@ -98,6 +110,9 @@ class JoinSession : public SESSION_TEST, public GFX_RECORDER {
     settings = game_settings;
     set_text(settings.target, ("127.0.0.1:" + std::to_string(port)).c_str());
     set_text(settings.player_name, "pilot");
+    // Typed into the host form earlier in the run.
+    set_text(settings.password, "hosted");
+    set_text(settings.join_password, "joined");
     take_session_failure();
     gfx_set_recorder(this);
   }
@@ -175,8 +190,9 @@ TEST_F(JoinSession, NoAnswerEndsTheWaitAfterTwentySecondsWithTheReason)
   EXPECT_TRUE(take_session_failure().reason.empty()) << "told once";
 }
 
-// The server's refusal is what the menu will tell.
-TEST_F(JoinSession, TheRefusalIsKept)
+// The server joined hears the join form's password, not the one typed for
+// hosting, and its refusal is what the menu will tell.
+TEST_F(JoinSession, TheJoinPasswordIsSentAndTheRefusalKept)
 {
   server = std::make_unique<RAW_PEER>();
   ASSERT_TRUE(server->listen(LINK_DRIVER_WINSOCK_WIN, ("+:" + std::to_string(port)).c_str()));
@@ -192,6 +208,7 @@ TEST_F(JoinSession, TheRefusalIsKept)
   };
   EXPECT_FALSE(start());
   ASSERT_TRUE(refused);
+  EXPECT_STREQ(registration.password, "joined");
   const SESSION_FAILURE failure = take_session_failure();
   EXPECT_EQ(failure.heading, "Unable to join the game:");
   EXPECT_EQ(failure.reason, "wrong password");

@@ -15,6 +15,7 @@
 #include "gui/zgui_control.h"
 #include "gui/zgui_input.h"
 #include "gui/zgui_listbox.h"
+#include "gui/zgui_text.h"
 #include "menu/menu.h"
 #include "menu/menu_screens.h"
 #include "menu/menu_servers.h"
@@ -234,6 +235,48 @@ TEST_F(MenuFormTest, ConnectStoresTheTargetWithTheDefaultPortWhenItNamesNone)
   });
   EXPECT_EQ(choice, MENU_JOIN_BACK);
   EXPECT_STREQ(game_settings.target, ":14200");
+}
+
+// The join form's password field, beside the target where it covers no other
+// widget, shows what was given for the last join and takes nine characters;
+// Connect stores them for the next join, Back leaves the stored ones.
+TEST_F(MenuFormTest, ConnectStoresTheJoinPassword)
+{
+  std::snprintf(game_settings.join_password, sizeof game_settings.join_password, "earlier");
+  int32_t choice = run_screen(MENU_join_screen, [](GUI_DRIVER& d) {
+    ZEPHGUI_INPUT* password = input(d, 1);
+    EXPECT_STREQ(password->get_text(), "earlier");
+    ZEPHGUI* form = password->get_parent();
+    ZEPHGUI* label = nullptr;
+    for (LIST_NODE<ZEPHGUI>* n = form->get_children()->first(); n; n = n->next)
+      if (n->get_data()->get_type() == ZEPHGUI_TYPE_TEXT &&
+          std::strcmp(static_cast<ZEPHGUI_TEXT*>(n->get_data())->get_text(), "Password:") == 0)
+        label = n->get_data();
+    ASSERT_NE(label, nullptr);
+    for (ZEPHGUI* mine : {label, static_cast<ZEPHGUI*>(password)}) {
+      EXPECT_LE(mine->get_right(), 800);
+      for (LIST_NODE<ZEPHGUI>* n = form->get_children()->first(); n; n = n->next) {
+        const ZEPHGUI* other = n->get_data();
+        if (other == label || other == password)
+          continue;
+        const bool apart = mine->get_right() <= other->get_x() || other->get_right() <= mine->get_x() ||
+                           mine->get_bottom() <= other->get_y() || other->get_bottom() <= mine->get_y();
+        EXPECT_TRUE(apart) << "over the widget at " << other->get_x() << ", " << other->get_y();
+      }
+    }
+    fill(d, password, "0123456789AB");
+    EXPECT_STREQ(password->get_text(), "012345678");
+    d.key(KEY_ENTER, 13);
+  });
+  EXPECT_EQ(choice, MENU_CONNECT);
+  EXPECT_STREQ(game_settings.join_password, "012345678");
+
+  choice = run_screen(MENU_join_screen, [](GUI_DRIVER& d) {
+    fill(d, input(d, 1), "other");
+    d.key(KEY_ESC, 27);
+  });
+  EXPECT_EQ(choice, MENU_JOIN_BACK);
+  EXPECT_STREQ(game_settings.join_password, "012345678");
 }
 
 // Picking a server that answered puts its address into the target field;
