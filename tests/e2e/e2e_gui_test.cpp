@@ -336,27 +336,6 @@ TEST_F(E2eGui, AServerFoundOnTheLanIsJoined)
 // Where the alert over the main form shows its first line.
 constexpr RECT alert_heading{320, 250, 160, 16};
 
-// A folder of its own with the data set and autoexec.cfg, for a program
-// beside the one in the window.
-std::string peer_folder(TEMP_DIR& dir, const std::string& name, const std::string& autoexec)
-{
-  const std::string where = dir.file(name);
-  if (mkdir(where.c_str(), 0700) != 0)
-    return "";
-  copy_test_data(where);
-  write_file(where + "/autoexec.cfg", autoexec);
-  return where;
-}
-
-pid_t spawn_peer(const std::string& program, const std::string& where, const std::vector<std::string>& args)
-{
-  SPAWN_OPTIONS options;
-  options.directory = where;
-  options.stderr_file = "stderr.txt";
-  options.headless = true;
-  return spawn_process(program, args, options);
-}
-
 class E2eGuiJoin : public E2eGui {
  protected:
   void TearDown() override
@@ -395,12 +374,18 @@ class E2eGuiJoin : public E2eGui {
         << "the alert stays; see " << shots;
   }
 
-  // From the main form through Multiplayer to the join form.
-  void to_join_form(const std::string& name)
+  // From the main form to the multiplayer form.
+  void to_multiplayer_form(const std::string& name)
   {
     expect_form(name + "-main", main_form);
     click(530, 209);  // Multiplayer
     expect_form(name + "-multiplayer", multiplayer_form);
+  }
+
+  // ... and on to the join form.
+  void to_join_form(const std::string& name)
+  {
+    to_multiplayer_form(name);
     click(400, 300);  // Join Game
     expect_form(name + "-join", join_form);
   }
@@ -437,14 +422,14 @@ TEST_F(E2eGuiJoin, AJoinRefusedAsFullSaysWhy)
   const int port = pick_port_pair();
   ASSERT_GT(port, 0);
   const std::string p = std::to_string(port);
-  const std::string server_dir = peer_folder(dir, "server", "sv_port " + p + "\nsv_maxplayers 1\nsv_advertise 0\n");
+  const std::string server_dir = program_folder(dir.file("server"), "sv_port " + p + "\nsv_maxplayers 1\nsv_advertise 0\n");
   ASSERT_FALSE(server_dir.empty());
   const char* build = std::getenv("VRN2_BUILD_DIR");
-  server = spawn_peer(std::string(build ? build : ".") + "/vrn2", server_dir, {"-q"});
+  server = spawn_headless(std::string(build ? build : ".") + "/vrn2", server_dir, {"-q"});
   ASSERT_GT(server, 0);
-  const std::string occupant_dir = peer_folder(dir, "occupant", "name occupant\ntarget 127.0.0.1:" + p + "\n");
+  const std::string occupant_dir = program_folder(dir.file("occupant"), "name occupant\ntarget 127.0.0.1:" + p + "\n");
   ASSERT_FALSE(occupant_dir.empty());
-  peer = spawn_peer(sibling_program("vrn2-node"), occupant_dir, {"--mode", "join", "--ticks", "30000"});
+  peer = spawn_headless(sibling_program("vrn2-node"), occupant_dir, {"--mode", "join", "--ticks", "30000"});
   ASSERT_GT(peer, 0);
   const std::string server_log = server_dir + "/vrn2.log";
   ASSERT_TRUE(wait_until([&] { return read_file(server_log).find("server: occupant <0> connected") != std::string::npos; },
@@ -470,9 +455,9 @@ TEST_F(E2eGuiJoin, PasswordsReachOnlyTheServerTheyAreFor)
   ASSERT_GT(host_port, 0);
   const std::string p = std::to_string(host_port);
   const std::string keeper_dir =
-      peer_folder(dir, "keeper", "sv_port " + p + "\nmap duel.vrm\nname keeper\nsv_advertise 0\n");
+      program_folder(dir.file("keeper"), "sv_port " + p + "\nmap duel.vrm\nname keeper\nsv_advertise 0\n");
   ASSERT_FALSE(keeper_dir.empty());
-  peer = spawn_peer(sibling_program("vrn2-node"), keeper_dir,
+  peer = spawn_headless(sibling_program("vrn2-node"), keeper_dir,
                     {"--mode", "host", "--password", "joinpw", "--ticks", "30000"});
   ASSERT_GT(peer, 0);
   const std::string keeper_log = keeper_dir + "/vrn2.log";
@@ -488,9 +473,7 @@ TEST_F(E2eGuiJoin, PasswordsReachOnlyTheServerTheyAreFor)
   write_file("config.cfg", "name Pilot\nsv_advertise 0\nsv_port " + std::to_string(own_port) +
                                "\ntarget 127.0.0.1:" + p + "\n");
   ASSERT_TRUE(start({}));
-  expect_form("1-main", main_form);
-  click(530, 209);  // Multiplayer
-  expect_form("2-multiplayer", multiplayer_form);
+  to_multiplayer_form("1");
   click(400, 250);  // Start Game
   expect_form("3-host", host_form);
   click(200, 279);  // the password field

@@ -1,7 +1,6 @@
 #include <gtest/gtest.h>
 
 #include <signal.h>
-#include <sys/stat.h>
 
 #include <algorithm>
 #include <cstdlib>
@@ -141,20 +140,14 @@ class E2eSession : public testing::Test {
   // A folder with its own data set and autoexec.cfg.
   std::string folder(const std::string& name, const std::string& autoexec)
   {
-    const std::string path = dir.file(name);
-    EXPECT_EQ(mkdir(path.c_str(), 0700), 0);
-    copy_test_data(path);
-    write_file(path + "/autoexec.cfg", autoexec);
+    const std::string path = program_folder(dir.file(name), autoexec);
+    EXPECT_FALSE(path.empty()) << name;
     return path;
   }
 
   pid_t spawn(const std::string& program, const std::string& where, const std::vector<std::string>& args)
   {
-    SPAWN_OPTIONS options;
-    options.directory = where;
-    options.stderr_file = "stderr.txt";
-    options.headless = true;
-    pid_t pid = spawn_process(program, args, options);
+    pid_t pid = spawn_headless(program, where, args);
     if (pid > 0)
       running.push_back(pid);
     return pid;

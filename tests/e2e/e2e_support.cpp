@@ -7,6 +7,7 @@
 #include <fcntl.h>
 #include <signal.h>
 #include <spawn.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -18,6 +19,7 @@
 #include <thread>
 
 #include "support/temp_dir.h"
+#include "support/test_data.h"
 
 extern char** environ;
 
@@ -308,6 +310,24 @@ pid_t spawn_process(const std::string& path, const std::vector<std::string>& arg
     pid = -1;
   posix_spawn_file_actions_destroy(&actions);
   return pid;
+}
+
+std::string program_folder(const std::string& path, const std::string& autoexec)
+{
+  if (mkdir(path.c_str(), 0700) != 0)
+    return "";
+  copy_test_data(path);
+  write_file(path + "/autoexec.cfg", autoexec);
+  return path;
+}
+
+pid_t spawn_headless(const std::string& program, const std::string& where, const std::vector<std::string>& args)
+{
+  SPAWN_OPTIONS options;
+  options.directory = where;
+  options.stderr_file = "stderr.txt";
+  options.headless = true;
+  return spawn_process(program, args, options);
 }
 
 std::vector<int> wait_all(const std::vector<pid_t>& pids, int limit_ms)

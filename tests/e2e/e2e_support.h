@@ -89,6 +89,12 @@ struct SPAWN_OPTIONS {
 };
 // Starts path with args without waiting; -1 when it can't be started.
 pid_t spawn_process(const std::string& path, const std::vector<std::string>& args, const SPAWN_OPTIONS& options);
+// A new folder at path with the test data set and the autoexec.cfg given, for
+// a process of its own; empty when it can't be made.
+std::string program_folder(const std::string& path, const std::string& autoexec);
+// Starts the program in the folder without a display, its standard error
+// going to "stderr.txt" there; -1 when it can't be started.
+pid_t spawn_headless(const std::string& program, const std::string& where, const std::vector<std::string>& args);
 // Waits for each process up to one shared deadline; a process still running
 // then is killed. The exit codes in the order given, -1 for a process that
 // was killed or didn't exit normally.
