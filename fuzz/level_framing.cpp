@@ -4,9 +4,9 @@
 #include <cstring>
 #include <string>
 
-#include "base/byte_io.h"
 #include "dfedit/dfedit.h"
 #include "game/level.h"
+#include "platform/byte_io.h"
 #include "tiles/tile_codes.h"
 
 namespace {

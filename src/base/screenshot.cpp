@@ -8,10 +8,10 @@
 #include <memory>
 #include <new>
 
-#include "base/byte_io.h"
 #include "base/console.h"
 #include "base/system.h"
 #include "base/system_control.h"
+#include "platform/byte_io.h"
 
 void next_screenshot_name(char* out, size_t size)
 {

@@ -6,8 +6,8 @@
 #include <string>
 #include <vector>
 
-#include "base/byte_io.h"
 #include "dfedit/dfedit.h"
+#include "platform/byte_io.h"
 
 namespace {
 

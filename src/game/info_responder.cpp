@@ -2,10 +2,10 @@
 
 #include <cstring>
 
-#include "base/byte_io.h"
 #include "base/system_control.h"
 #include "game/protocol.h"
 #include "netlink/link.h"
+#include "platform/byte_io.h"
 
 namespace {
 // What the browser sends is one byte; a longer datagram is still a request,

@@ -1,7 +1,7 @@
 #pragma once
 #include <cstdint>
 
-#include "base/byte_io.h"
+#include "platform/byte_io.h"
 
 // What travels to and from the master server, on a reliable connection: each
 // message begins with its type byte. A server sends only the advertisement;

@@ -2,7 +2,7 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "base/byte_io.h"
+#include "platform/byte_io.h"
 
 // What client and server say to each other, protocol version 1.
 //

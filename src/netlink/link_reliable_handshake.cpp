@@ -5,6 +5,7 @@
 #include "netlink/link_internal.h"
 #include "netlink/link_reliable.h"
 #include "netlink/link_reliable_internal.h"
+#include "platform/byte_io.h"
 
 namespace reliable {
 namespace {
@@ -197,8 +198,9 @@ void read_requests(STATE* ls, int driver_id)
     sender[LINK_ADDRESS_SIZE - 1] = 0;
     if (n != REQUEST_SIZE || std::memcmp(buffer, CONNECT_TAG, sizeof CONNECT_TAG) != 0)
       continue;
-    const uint32_t stamp =
-        uint32_t(buffer[8]) << 24 | uint32_t(buffer[9]) << 16 | uint32_t(buffer[10]) << 8 | buffer[11];
+    BYTE_READER in(buffer, REQUEST_SIZE);
+    in.skip(sizeof CONNECT_TAG);
+    const uint32_t stamp = in.u32_be();
     // A host at its limit gets no place, so it takes no share of the sample.
     if (answer_repeat(ls, sender, stamp) || count_unverified_from(ls, sender) >= MAX_UNVERIFIED_PER_HOST)
       continue;
@@ -315,12 +317,9 @@ int reliable_connect(LINK_CONN* conn, const char* target)
   STATE* s = state_of(conn);
   if (!s)
     return 1;
-  uint32_t stamp = uint32_t(std::time(nullptr));
-  std::memcpy(s->request, CONNECT_TAG, sizeof CONNECT_TAG);
-  s->request[8] = uint8_t(stamp >> 24);
-  s->request[9] = uint8_t(stamp >> 16);
-  s->request[10] = uint8_t(stamp >> 8);
-  s->request[11] = uint8_t(stamp);
+  BYTE_WRITER out(s->request, REQUEST_SIZE);
+  out.bytes(CONNECT_TAG, sizeof CONNECT_TAG);
+  out.u32_be(uint32_t(std::time(nullptr)));
   if (link_set_target(s->channel, target) != 0)
     return 1;
   if (link_send(s->channel, s->request, REQUEST_SIZE) != 0)

@@ -4,6 +4,7 @@
 #include "netlink/link_internal.h"
 #include "netlink/link_reliable.h"
 #include "netlink/link_reliable_internal.h"
+#include "platform/byte_io.h"
 
 namespace reliable {
 
@@ -11,17 +12,6 @@ uint8_t buffer[BUFFER_SIZE];
 
 namespace {
 STATE* lingering = nullptr;
-
-// The layer sits below base, so base's byte coder isn't there to use; the
-// sequence numbers and acknowledgements are all the little-endian it needs.
-uint32_t get_le32(const uint8_t* p) { return uint32_t(p[0]) | uint32_t(p[1]) << 8 | uint32_t(p[2]) << 16 | uint32_t(p[3]) << 24; }
-void put_le32(uint8_t* p, uint32_t v)
-{
-  p[0] = uint8_t(v);
-  p[1] = uint8_t(v >> 8);
-  p[2] = uint8_t(v >> 16);
-  p[3] = uint8_t(v >> 24);
-}
 
 bool from_peer(STATE* s, const char* sender)
 {
@@ -51,25 +41,29 @@ void handle_ack(STATE* s, uint32_t a)
   }
 }
 
-void handle_data(STATE* s, const uint8_t* data, int n)
+// A message's sequence number and its payload of n bytes.
+void handle_data(STATE* s, uint32_t seq, const uint8_t* payload, int n)
 {
-  uint32_t seq = get_le32(data);
   uint32_t ahead = seq - s->next_deliver;
   if (ahead >= uint32_t(s->in_size) && int32_t(ahead) >= 0)
     return;  // beyond the window: the sender will come back to it
   if (int32_t(ahead) >= 0 && !s->lingering) {
     IN_ENTRY& e = s->in[seq % uint32_t(s->in_size)];
     if (!e.payload) {
-      uint8_t* copy = static_cast<uint8_t*>(std::malloc(size_t(n - 4)));
+      uint8_t* copy = static_cast<uint8_t*>(std::malloc(size_t(n)));
       if (!copy)
         return;  // unacknowledged, so it comes again
-      std::memcpy(copy, data + 4, size_t(n - 4));
+      std::memcpy(copy, payload, size_t(n));
       e.payload = copy;
-      e.size = n - 4;
+      e.size = n;
     }
   }
-  uint8_t ack[8] = {0, 0, 0, 0, data[0], data[1], data[2], data[3]};
-  link_send(s->channel, ack, 8);
+  // Sequence number 0 marks an acknowledgement.
+  uint8_t ack[8];
+  BYTE_WRITER out(ack, sizeof ack);
+  out.u32(0);
+  out.u32(seq);
+  link_send(s->channel, ack, sizeof ack);
 }
 
 // Queue sizes are powers of two. A bound keeps a settings file from sizing
@@ -196,11 +190,13 @@ void poll_state(STATE* s)
     s->heard = true;
     if (n < 4)
       continue;
-    if (get_le32(buffer) == 0) {
+    BYTE_READER in(buffer, size_t(n));
+    const uint32_t seq = in.u32();
+    if (seq == 0) {
       if (n == 8)
-        handle_ack(s, get_le32(buffer + 4));
+        handle_ack(s, in.u32());
     } else if (n > 4) {
-      handle_data(s, buffer, n);
+      handle_data(s, seq, buffer + 4, n - 4);
     }
   }
 }
@@ -234,8 +230,9 @@ int reliable_send(LINK_CONN* conn, const void* data, int size)
     uint8_t* datagram = static_cast<uint8_t*>(std::malloc(size_t(size) + 4));
     if (!datagram)
       return -1;
-    put_le32(datagram, s->next);
-    std::memcpy(datagram + 4, data, size_t(size));
+    BYTE_WRITER out(datagram, size_t(size) + 4);
+    out.u32(s->next);
+    out.bytes(data, size_t(size));
     OUT_ENTRY& e = s->out[s->next % uint32_t(s->out_size)];
     std::free(e.datagram);
     e = OUT_ENTRY();

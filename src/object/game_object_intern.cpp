@@ -2,7 +2,6 @@
 
 #include <cstdio>
 
-#include "base/byte_io.h"
 #include "base/gfx_control.h"
 #include "base/switches.h"
 #include "base/system.h"
@@ -11,6 +10,7 @@
 #include "object/obj_handler.h"
 #include "object/object_class.h"
 #include "object/player_info.h"
+#include "platform/byte_io.h"
 
 GAME_OBJECT_INTERN::GAME_OBJECT_INTERN(OBJECT_CLASS* cls, OBJ_HANDLER* owner_handler)
     : GAME_OBJECT(cls, owner_handler), behaviour(cls ? cls->create_instance() : nullptr)

@@ -1,7 +1,7 @@
 #pragma once
 #include <cstdint>
 
-#include "base/byte_io.h"
+#include "platform/byte_io.h"
 
 // The number encodings of object records, shared with the game's messages.
 

@@ -1,4 +1,3 @@
-#include "base/byte_io.h"
 #include "base/log_limiter.h"
 #include "base/switches.h"
 #include "base/system.h"
@@ -7,6 +6,7 @@
 #include "object/game_object.h"
 #include "object/obj_handler.h"
 #include "object/object_class.h"
+#include "platform/byte_io.h"
 #include "tiles/briskel.h"
 #include "tiles/brs_map.h"
 

@@ -1,6 +1,5 @@
 #include <cstring>
 
-#include "base/byte_io.h"
 #include "base/log_limiter.h"
 #include "base/switches.h"
 #include "base/system_control.h"
@@ -8,6 +7,7 @@
 #include "object/game_object.h"
 #include "object/obj_handler.h"
 #include "object/object_class.h"
+#include "platform/byte_io.h"
 
 void OBJ_HANDLER::clear_new_objects()
 {

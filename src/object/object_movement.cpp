@@ -2,13 +2,13 @@
 #include <cmath>
 #include <vector>
 
-#include "base/byte_io.h"
 #include "object/game_object_intern.h"
 #include "object/go_class.h"
 #include "object/obj_handler.h"
 #include "object/object_class.h"
 #include "object/player_info.h"
 #include "object/truncate.h"
+#include "platform/byte_io.h"
 #include "tiles/briskel.h"
 #include "tiles/cell_entry.h"
 

@@ -1,6 +1,5 @@
 #include <cmath>
 
-#include "base/byte_io.h"
 #include "base/log_limiter.h"
 #include "base/system_control.h"
 #include "object/game_object_intern.h"
@@ -11,6 +10,7 @@
 #include "object/player_info.h"
 #include "object/tkxid.h"
 #include "object/truncate.h"
+#include "platform/byte_io.h"
 
 namespace {
 

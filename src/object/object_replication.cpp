@@ -1,13 +1,13 @@
 #include <cstring>
 #include <new>
 
-#include "base/byte_io.h"
 #include "base/log_limiter.h"
 #include "base/system.h"
 #include "base/system_control.h"
 #include "object/game_object.h"
 #include "object/obj_handler.h"
 #include "object/player_info.h"
+#include "platform/byte_io.h"
 
 bool GAME_OBJECT::replicate_data(void* data, int16_t size, uint32_t var_flags)
 {

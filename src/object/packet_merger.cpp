@@ -2,10 +2,10 @@
 
 #include <new>
 
-#include "base/byte_io.h"
 #include "base/log_limiter.h"
 #include "base/system.h"
 #include "base/system_control.h"
+#include "platform/byte_io.h"
 
 namespace {
 // 0xFF and the 16-bit length.

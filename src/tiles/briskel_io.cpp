@@ -3,10 +3,10 @@
 #include <cstring>
 #include <vector>
 
-#include "base/byte_io.h"
 #include "base/data_path.h"
 #include "base/system_control.h"
 #include "dfedit/dfedit.h"
+#include "platform/byte_io.h"
 #include "tiles/briskel.h"
 #include "tiles/brs_background.h"
 #include "tiles/brs_map.h"

@@ -2,8 +2,8 @@
 #include <cstring>
 #include <vector>
 
-#include "base/byte_io.h"
 #include "base/system_control.h"
+#include "platform/byte_io.h"
 #include "tiles/brs_background.h"
 
 namespace {

@@ -1,6 +1,6 @@
 #include "tiles/brs_field.h"
 
-#include "base/byte_io.h"
+#include "platform/byte_io.h"
 #include "tiles/brs_tileman.h"
 
 namespace {

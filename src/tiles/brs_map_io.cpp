@@ -3,10 +3,10 @@
 #include <cstdio>
 #include <cstdlib>
 
-#include "base/byte_io.h"
 #include "base/system.h"
 #include "base/system_control.h"
 #include "dfedit/dfedit.h"
+#include "platform/byte_io.h"
 #include "tiles/brs_field.h"
 #include "tiles/brs_map.h"
 #include "tiles/tile_codes.h"

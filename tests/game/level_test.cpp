@@ -11,7 +11,6 @@
 #include <tuple>
 #include <vector>
 
-#include "base/byte_io.h"
 #include "base/log_limiter.h"
 #include "base/system.h"
 #include "object/object_fixture.h"
@@ -19,6 +18,7 @@
 #include "object/game_object.h"
 #include "object/obj_handler.h"
 #include "object/object_class.h"
+#include "platform/byte_io.h"
 #include "support/temp_dir.h"
 #include "tiles/briskel.h"
 #include "tiles/brs_background.h"

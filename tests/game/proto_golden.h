@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "base/byte_io.h"
+#include "platform/byte_io.h"
 
 // One message per row: a record, the bytes it must encode to (written out by
 // hand from the catalogue), and a check that decoding the bytes gives the

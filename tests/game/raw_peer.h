@@ -3,8 +3,8 @@
 #include <string>
 #include <vector>
 
-#include "base/byte_io.h"
 #include "game/protocol.h"
+#include "platform/byte_io.h"
 
 struct LINK_CHANNEL;
 struct LINK_CONN;

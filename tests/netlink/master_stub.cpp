@@ -3,8 +3,8 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "base/byte_io.h"
 #include "netlink/link_reliable.h"
+#include "platform/byte_io.h"
 
 namespace {
 // Bounds one poll, so a test that floods the stub still ends its loop.

@@ -2,10 +2,10 @@
 
 #include <vector>
 
-#include "base/byte_io.h"
 #include "object/game_object.h"
 #include "object/obj_handler.h"
 #include "object_fixture.h"
+#include "platform/byte_io.h"
 
 namespace {
 

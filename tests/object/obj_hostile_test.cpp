@@ -7,11 +7,11 @@
 #include <string>
 #include <vector>
 
-#include "base/byte_io.h"
 #include "base/log_limiter.h"
 #include "object/game_object.h"
 #include "object/obj_handler.h"
 #include "object_fixture.h"
+#include "platform/byte_io.h"
 
 namespace {
 

@@ -5,8 +5,8 @@
 #include <limits>
 #include <vector>
 
-#include "base/byte_io.h"
 #include "object/net_numbers.h"
+#include "platform/byte_io.h"
 
 namespace {
 

@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
-#include "base/byte_io.h"
+#include "platform/byte_io.h"
 
 namespace {
 

@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "base/byte_io.h"
+#include "platform/byte_io.h"
 
 namespace {
 
@@ -20,9 +20,10 @@ struct RECORD {
   float g;
   char name[8];
   uint8_t raw[3];
+  uint32_t stamp;  // most significant byte first
 };
 
-const RECORD sample = {0xFE, -2, 0xBEEF, -300, 0xDEADBEEF, -70000, 1.5f, "ship", {7, 8, 9}};
+const RECORD sample = {0xFE, -2, 0xBEEF, -300, 0xDEADBEEF, -70000, 1.5f, "ship", {7, 8, 9}, 0x01020304};
 
 void write_record(BYTE_WRITER& w, const RECORD& r)
 {
@@ -35,6 +36,7 @@ void write_record(BYTE_WRITER& w, const RECORD& r)
   w.f32(r.g);
   w.text(r.name, sizeof r.name);
   w.bytes(r.raw, sizeof r.raw);
+  w.u32_be(r.stamp);
 }
 
 RECORD read_record(BYTE_READER& rd)
@@ -50,11 +52,12 @@ RECORD read_record(BYTE_READER& rd)
   r.g = rd.f32();
   rd.text(r.name, sizeof r.name);
   rd.bytes(r.raw, sizeof r.raw);
+  r.stamp = rd.u32_be();
   return r;
 }
 
 // Where each field ends in the written record.
-const size_t field_ends[] = {1, 2, 4, 6, 10, 14, 18, 26, 29};
+const size_t field_ends[] = {1, 2, 4, 6, 10, 14, 18, 26, 29, 33};
 
 // A copy of exactly n bytes on the heap, so a read past it is caught by the
 // address sanitizer.
@@ -68,7 +71,7 @@ std::unique_ptr<uint8_t[]> exact_copy(const std::vector<uint8_t>& bytes, size_t 
 
 }  // namespace
 
-TEST(ByteWriter, LaysOutLittleEndianFieldsAndPaddedText)
+TEST(ByteWriter, LaysOutFieldsInTheirByteOrderAndPaddedText)
 {
   std::vector<uint8_t> out;
   BYTE_WRITER w(out);
@@ -79,7 +82,8 @@ TEST(ByteWriter, LaysOutLittleEndianFieldsAndPaddedText)
       0xEF, 0xBE, 0xAD, 0xDE, 0x90, 0xEE, 0xFE, 0xFF,  // u32, i32 -70000
       0x00, 0x00, 0xC0, 0x3F,                    // 1.5f
       's', 'h', 'i', 'p', 0, 0, 0, 0,            // text[8]
-      7, 8, 9};
+      7, 8, 9,                                   // bytes
+      1, 2, 3, 4};                               // u32_be
   EXPECT_EQ(out, expected);
   EXPECT_EQ(w.size(), expected.size());
   EXPECT_FALSE(w.overflow());
@@ -174,6 +178,7 @@ TEST(ByteReader, EveryPrefixOfARecordReadsWhatIsThereAndFailsOnce)
     EXPECT_STREQ(r.name, whole(7) ? sample.name : "");
     const uint8_t none[3] = {0, 0, 0};
     EXPECT_EQ(0, std::memcmp(r.raw, whole(8) ? sample.raw : none, 3));
+    EXPECT_EQ(r.stamp, whole(9) ? sample.stamp : 0u);
   }
 }
 

@@ -7,8 +7,8 @@
 // The one coder for bytes that go to or come from a file or the network:
 // little-endian integers, IEEE-754 floats, and fixed NUL-padded text arrays,
 // written field by field so a layout never depends on a compiler's struct.
-// Header-only and free of the rest of the program, so the data builder and
-// the tests use the same coder as the game.
+// Header-only and free of the rest of the program, on the lowest floor, so the
+// link layer, the data builder and the tests use the same coder as the game.
 
 // Appends to a vector, or fills a caller's buffer of fixed capacity. A write
 // that doesn't fit a fixed buffer sets overflow() and writes nothing, nor does
@@ -34,6 +34,13 @@ class BYTE_WRITER {
     put(b, 4);
   }
   void i32(int32_t v) { u32(uint32_t(v)); }
+  // Most significant byte first: the one field that order was chosen for is
+  // the link layer's connect stamp.
+  void u32_be(uint32_t v)
+  {
+    const uint8_t b[4] = {uint8_t(v >> 24), uint8_t(v >> 16), uint8_t(v >> 8), uint8_t(v)};
+    put(b, 4);
+  }
   // The float's IEEE-754 bits, as a u32.
   void f32(float v)
   {
@@ -164,6 +171,11 @@ class BYTE_READER {
     return b ? uint32_t(b[0]) | uint32_t(b[1]) << 8 | uint32_t(b[2]) << 16 | uint32_t(b[3]) << 24 : 0;
   }
   int32_t i32() { return int32_t(u32()); }
+  uint32_t u32_be()
+  {
+    const uint8_t* b = take(4);
+    return b ? uint32_t(b[0]) << 24 | uint32_t(b[1]) << 16 | uint32_t(b[2]) << 8 | uint32_t(b[3]) : 0;
+  }
   float f32()
   {
     uint32_t bits = u32();
