@@ -18,7 +18,6 @@
 #include "gui/zgui_button.h"
 #include "gui/zgui_control.h"
 #include "gui/zgui_text.h"
-#include "platform/clock.h"
 #include "tiles/briskel.h"
 #include "tiles/brs_field.h"
 #include "tiles/brs_map.h"
@@ -215,7 +214,7 @@ void editor_init()
   // chosen or a level made.
   editor_set_editmode(EDIT_TILELAYER1);
   editor.active_layer = -1;
-  editor.tick_counter = logic_ticks;
+  editor.ticks.restart();
 }
 
 void editor_step()
@@ -225,17 +224,13 @@ void editor_step()
   if (editor.level)
     editor.level->update();
   editor_update_status();
-  ++editor.tick_counter;
 }
 
-int32_t editor_tick()
+void editor_tick()
 {
-  int32_t ran = 0;
-  while (editor.tick_counter < logic_ticks) {
+  while (editor.ticks.due())
     editor_step();
-    ++ran;
-  }
-  return ran;
+  editor.ticks.rest();
 }
 
 void editor_shutdown()
@@ -256,10 +251,7 @@ void run_editor()
 {
   editor_init();
   while (!editor.exit && !quit_flag) {
-    // Mesa's page flip doesn't wait for the display, so a pass without a
-    // tick gives the processor back.
-    if (editor_tick() == 0)
-      platform_sleep_ms(1);
+    editor_tick();
     gfx_control->draw_drawers();
     gfx_control->flip();
   }

@@ -8,6 +8,7 @@
 
 #include "base/gfx_control.h"
 #include "base/system.h"
+#include "base/tick_step.h"
 #include "editor/editor_busy.h"
 #include "editor/editor_widgets.h"
 #include "gui/zgui_alert.h"
@@ -18,7 +19,6 @@
 #include "gui/zgui_frame.h"
 #include "gui/zgui_input.h"
 #include "gui/zgui_text.h"
-#include "platform/clock.h"
 
 namespace {
 
@@ -88,9 +88,6 @@ ADD_MAP_DIALOG build_dialog()
   return d;
 }
 
-// Ticks counted past t, read across the counter's wrap.
-bool tick_due(int32_t t) { return int32_t(uint32_t(logic_ticks.load()) - uint32_t(t)) > 0; }
-
 void draw_frame()
 {
   if (!gfx_control)
@@ -102,11 +99,10 @@ void draw_frame()
 // The dialog's pass loop until its frame has a result or the program quits.
 void run_until_result(const ADD_MAP_DIALOG& d)
 {
-  int32_t t = logic_ticks.load();
+  TICK_STEP step;
   d.frame->reset_result();
   while (d.frame->get_result() == -1 && !quit_flag) {
-    bool ticked = false;
-    while (tick_due(t)) {
+    while (step.due()) {
       system_update();
       zgui_control->update();
       if (d.width->is_changed() || d.height->is_changed()) {
@@ -116,13 +112,9 @@ void run_until_result(const ADD_MAP_DIALOG& d)
         d.width->clear_changed();
         d.height->clear_changed();
       }
-      t = int32_t(uint32_t(t) + 1);
-      ticked = true;
     }
     draw_frame();
-    // Mesa's flip doesn't wait for the screen, so an idle pass would spin.
-    if (!ticked)
-      platform_sleep_ms(1);
+    step.rest();
   }
 }
 

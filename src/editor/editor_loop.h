@@ -9,10 +9,10 @@ void editor_init();
 void editor_shutdown();
 // One logic tick: system update, GUI update, level update, status update.
 void editor_step();
-// The fixed-step catch-up: one step per tick the global counter is ahead.
-// Dialogs that run their own loop while the editor is open call it too.
-// Returns the steps it ran.
-int32_t editor_tick();
+// The fixed-step catch-up: one step per tick the global counter is ahead,
+// then the pause of a pass that ran none. Dialogs that run their own loop
+// while the editor is open call it too.
+void editor_tick();
 // The exit button's prompt and the map and coordinate labels.
 void editor_update_status();
 // The ten widgets of the screen, made from the present screen size; a new

@@ -2,6 +2,7 @@
 #include <cstdint>
 
 #include "base/list.h"
+#include "base/tick_step.h"
 
 class BITMAP_LISTBOX;
 class BRISKEL;
@@ -63,8 +64,8 @@ struct EDITOR_STATE {
   uint8_t dirty = 0;
   // The user confirmed leaving: the loop ends after its present pass.
   uint8_t exit = 0;
-  // Logic ticks done, compared with the global counter.
-  int32_t tick_counter = 0;
+  // Logic ticks done, counted from editor_init.
+  TICK_STEP ticks;
 
   // The screen's widgets, owned; null while they don't exist.
   ZEPHGUI_BUTTON* exit_button = nullptr;

@@ -20,7 +20,6 @@
 #include "gui/zgui_frame.h"
 #include "gui/zgui_listbox.h"
 #include "gui/zgui_text.h"
-#include "platform/clock.h"
 #include "tiles/briskel.h"
 #include "tiles/brs_tile.h"
 #include "tiles/brs_tileman.h"
@@ -243,10 +242,7 @@ void editor_tileset_manager()
 
   d.frame->reset_result();
   while (d.frame->get_result() == -1 && !quit_flag) {
-    // Mesa's page flip doesn't wait for the display, so a pass without a
-    // tick gives the processor back.
-    if (editor_tick() == 0)
-      platform_sleep_ms(1);
+    editor_tick();
     handle_widgets(d, t);
     gfx_control->draw_drawers();
     gfx_control->flip();

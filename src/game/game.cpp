@@ -10,6 +10,7 @@
 #include "base/gfx_control.h"
 #include "base/system.h"
 #include "base/system_control.h"
+#include "base/tick_step.h"
 #include "game/client.h"
 #include "game/hud_data.h"
 #include "game/level.h"
@@ -19,7 +20,6 @@
 #include "object/game_object.h"
 #include "object/obj_handler.h"
 #include "object/object_class.h"
-#include "platform/clock.h"
 #include "tiles/briskel.h"
 
 GAME* GAME::current = nullptr;
@@ -232,24 +232,23 @@ void GAME::run_handshake(const char* target)
   // would flicker over the screen.
   if (console)
     console->set_immediate_output(false);
-  int32_t done = logic_ticks;
+  TICK_STEP step;
   bool handshaking = true;
   bool shown = false;
   while (handshaking && !quit_flag && !escape_held()) {
-    const bool due = done < logic_ticks;
-    while (handshaking && done < logic_ticks && !escape_held()) {
-      done++;
+    while (handshaking && !escape_held() && step.due()) {
       if (server)
         server->tick();
       handshaking = client->check_connect();
     }
     link_service();
+    const bool ticked = step.end_pass();
     // At once, then once a tick.
-    if (due || !shown)
+    if (ticked || !shown)
       draw_connection_wait(target);
     shown = true;
-    if (!due)
-      platform_sleep_ms(1);
+    if (!ticked)
+      tick_idle();
   }
   if (console)
     console->set_immediate_output(true);

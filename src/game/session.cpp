@@ -5,6 +5,7 @@
 #include "base/input_source.h"
 #include "base/load_screen.h"
 #include "base/system.h"
+#include "base/tick_step.h"
 #include "game/game.h"
 #include "netlink/link.h"
 #include "netlink/link_reliable.h"
@@ -37,22 +38,20 @@ SESSION_RESULT run_session(int32_t mode, int32_t flag, GAME_SETTINGS* settings)
   else if (!game->start())
     result = SESSION_NOT_STARTED;
   if (result == SESSION_RAN) {
-    int32_t done = logic_ticks;
+    TICK_STEP step;
     while (session_goes_on()) {
-      bool ticked = false;
-      while (done < logic_ticks && session_goes_on()) {
-        done++;
-        ticked = true;
+      while (session_goes_on() && step.due()) {
         system_update();
         game->update();
         if (session_tick_hook)
           session_tick_hook(game);
       }
       link_service();
+      const bool ticked = step.end_pass();
       if (quick_start && game->get_server_player_count() == 0)
         platform_sleep_ms(IDLE_SERVER_SLEEP_MS);
       else if (!ticked)
-        platform_sleep_ms(1);
+        tick_idle();
       if (!quick_start) {
         game->draw();
         gfx_control->draw_drawers();

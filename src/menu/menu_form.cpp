@@ -14,7 +14,6 @@
 #include "menu/menu_background.h"
 #include "menu/menu_fade.h"
 #include "menu/menu_state.h"
-#include "platform/clock.h"
 
 namespace {
 
@@ -84,7 +83,7 @@ bool MENU_run_form(ZEPHGUI* form)
     form->set_w(screen_width);
     form->set_h(screen_height);
     zgui_control->add_object(form);
-    menu_state.ticks_done = logic_ticks.load();
+    menu_state.ticks.restart();
     menu_state.form_shown = 1;
   }
   if (form->get_result() != -1 || quit_flag) {
@@ -94,18 +93,13 @@ bool MENU_run_form(ZEPHGUI* form)
   }
   MENU_draw_background();
   gfx_control->draw_drawers();
-  bool ticked = false;
-  while (menu_state.ticks_done < logic_ticks.load()) {
+  while (menu_state.ticks.due()) {
     system_update();
     zgui_control->update();
     MENU_update();
-    ++menu_state.ticks_done;
-    ticked = true;
   }
   gfx_control->flip();
-  // The flip doesn't wait for the display on every driver.
-  if (!ticked)
-    platform_sleep_ms(1);
+  menu_state.ticks.rest();
   return true;
 }
 

@@ -3,6 +3,7 @@
 #include <string>
 
 #include "base/list.h"
+#include "base/tick_step.h"
 
 class ANIMATION;
 struct DATAFILE;
@@ -45,7 +46,7 @@ struct MENU_STATE {
   FADE_WIDGET* current = nullptr;  // the record being traced, if any
   float phase = 0;                 // degrees, never wrapped
   uint8_t form_shown = 0;
-  int32_t ticks_done = 0;  // the form loop's own count of logic ticks
+  TICK_STEP ticks;  // the form loop's, counted from the form's first pass
   // Why the last session couldn't start, told in an alert over the next form
   // shown; emptied once told.
   std::string notice_heading, notice_reason;
