@@ -188,6 +188,9 @@ int CONSOLE::width_cut(const char* text, int length) const
 void CONSOLE::line_added()
 {
   scroll = 0;
+  // Lines shown at once are for a player watching a session start in a
+  // window. A dedicated server shows none, recorded or not: these frames fall
+  // outside every loop, and a recorder's on_frame drives loops.
   if (immediate_output && !quick_start && gfx_control && gfx_control->is_started() && screen_width > 0) {
     draw();
     gfx_control->flip();

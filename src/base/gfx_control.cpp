@@ -89,6 +89,10 @@ void pointer_position(int32_t& x, int32_t& y)
 
 void gfx_set_primitive_hook(GFX_PRIMITIVE_HOOK hook) { primitive_hook = hook; }
 
+bool gfx_draws() { return gfx_control && (!quick_start || gfx_recorder()); }
+
+bool gfx_uses_gl() { return gfx_draws() && !gfx_recorder(); }
+
 GFX_BOX scissor_box(int32_t x1, int32_t y1, int32_t x2, int32_t y2, int32_t screen_h)
 {
   return GFX_BOX{x1, screen_h - y2, x2 - x1, y2 - y1};
@@ -202,7 +206,7 @@ bool GFX_CONTROL::change_mode(int32_t w, int32_t h, bool fullscreen, bool fatal)
   release_textures();
 
   const bool recording = gfx_recorder() != nullptr;
-  if ((w == 0 && h == 0) || (quick_start && !recording)) {
+  if ((w == 0 && h == 0) || !gfx_draws()) {
     if (!recording)
       set_gfx_mode(GFX_TEXT, 0, 0, 0, 0);
     screen_width = screen_height = -1;

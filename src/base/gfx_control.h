@@ -36,6 +36,15 @@ bool fps_window_step(int32_t ticks, int32_t& frames, int32_t& fps);
 using GFX_PRIMITIVE_HOOK = void (*)(uint32_t mode, const int32_t* xy, int32_t count);
 void gfx_set_primitive_hook(GFX_PRIMITIVE_HOOK hook);
 
+// The one question drawing asks: whether it reaches anything, that is
+// whether there is a graphics control with a display to draw into or a
+// recorder listening (with a display or without). The dedicated server has no
+// display: it draws nothing, and its drawing code saves the work.
+bool gfx_draws();
+// Whether drawing goes to GL: it reaches a display and no recorder. Textures
+// are made only then; anywhere else they stay listed without a GL name.
+bool gfx_uses_gl();
+
 // The one graphics control: the OpenGL video mode, every texture and font (so a
 // mode change can upload them again), the drawers drawn each frame and the end
 // of each frame.

@@ -153,7 +153,7 @@ TEXTURE::~TEXTURE() { TEXTURE::destroy(); }
 
 void TEXTURE::create()
 {
-  if (quick_start || gfx_recorder())
+  if (!gfx_uses_gl())
     return;
   destroy();
   if (!bitmap)

@@ -112,7 +112,7 @@ TFONT::~TFONT() { TFONT::destroy(); }
 
 void TFONT::create()
 {
-  if (quick_start || !font || gfx_recorder())
+  if (!gfx_uses_gl() || !font)
     return;
   if (is_color_font(font)) {
     system_log_level(LOG_LEVEL_ERROR, "TFONT: color fonts not supported");

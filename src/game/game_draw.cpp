@@ -2,7 +2,6 @@
 #include <cstdio>
 
 #include "base/gfx_control.h"
-#include "base/gfx_recorder.h"
 #include "base/switches.h"
 #include "base/system.h"
 #include "base/texture.h"
@@ -30,8 +29,7 @@ void text_centred(TFONT* font, const char* text, int32_t y)
   font->textout(text, screen_width / 2 - font->get_length(text) / 2, y);
 }
 
-// The dedicated server has no GL context; a recorder stands in for one.
-bool can_draw() { return (!quick_start || gfx_recorder()) && gfx_control && default_font; }
+bool can_draw() { return gfx_draws() && default_font; }
 
 void draw_notices(const GAME& game, TFONT* font)
 {

@@ -5,7 +5,6 @@
 #include <cstring>
 
 #include "base/gfx_control.h"
-#include "base/gfx_recorder.h"
 #include "base/system.h"
 #include "base/tfont.h"
 
@@ -88,8 +87,7 @@ bool same_colour(const HUD_GLYPH& a, const HUD_GLYPH& b)
 
 void HUD_MESSAGE::draw()
 {
-  // The dedicated server has no GL context; a recorder stands in for one.
-  if ((quick_start && !gfx_recorder()) || !gfx_control || !default_font)
+  if (!gfx_draws() || !default_font)
     return;
   // On software GL each call and each change of colour or texture costs as
   // much as many glyphs: drawn glyph by glyph, a full message area took

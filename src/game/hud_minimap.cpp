@@ -3,7 +3,6 @@
 #include <cstdlib>
 
 #include "base/gfx_control.h"
-#include "base/gfx_recorder.h"
 #include "base/system.h"
 #include "base/texture.h"
 #include "game/hud_data.h"
@@ -53,7 +52,7 @@ void HUD_MINIMAP::marker_colour(int32_t timer, float* r, float* g, float* b)
 
 void HUD_MINIMAP::draw(int32_t cx, int32_t cy, int32_t map)
 {
-  if ((quick_start && !gfx_recorder()) || !gfx_control || !HUD_DATA::minimap)
+  if (!gfx_draws() || !HUD_DATA::minimap)
     return;
   TEXTURE* frame = HUD_DATA::minimap;
   const int32_t w = frame->get_width(), h = frame->get_height();

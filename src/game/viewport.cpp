@@ -2,7 +2,6 @@
 
 #include "base/console.h"
 #include "base/gfx_control.h"
-#include "base/gfx_recorder.h"
 #include "base/system.h"
 #include "base/texture.h"
 #include "base/tfont.h"
@@ -55,8 +54,7 @@ void VIEWPORT::update()
 
 void VIEWPORT::draw()
 {
-  // The dedicated server has no GL context; a recorder stands in for one.
-  if ((quick_start && !gfx_recorder()) || !gfx_control)
+  if (!gfx_draws())
     return;
   if (tiles) {
     tiles->draw_background(rect_x, rect_y, rect_w, rect_h, scroll_x, scroll_y, 0);

@@ -1,7 +1,6 @@
 #include "object/hud_pointer.h"
 
 #include "base/gfx_control.h"
-#include "base/gfx_recorder.h"
 #include "base/system.h"
 #include "base/texture.h"
 #include "base/trig.h"
@@ -66,8 +65,7 @@ void HUD_POINTER::update()
 
 void HUD_POINTER::draw(int32_t x, int32_t y)
 {
-  // The dedicated server has no GL context; a recorder stands in for one.
-  if ((quick_start && !gfx_recorder()) || !gfx_control || !texture || !ship || !target)
+  if (!gfx_draws() || !texture || !ship || !target)
     return;
   const int32_t ox = int32_t(RADIUS * cos_deg(angle)) - texture->get_width() / 2;
   const int32_t oy = int32_t(RADIUS * sin_deg(angle)) - texture->get_height() / 2;

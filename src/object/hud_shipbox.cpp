@@ -1,7 +1,6 @@
 #include "object/hud_shipbox.h"
 
 #include "base/gfx_control.h"
-#include "base/gfx_recorder.h"
 #include "base/system.h"
 #include "base/texture.h"
 #include "object/game_object.h"
@@ -42,8 +41,7 @@ int32_t next_even(int32_t n) { return n % 2 == 0 ? n + 2 : n + 1; }
 
 void HUD_SHIPBOX::draw(int32_t x, int32_t y)
 {
-  // The dedicated server has no GL context; a recorder stands in for one.
-  if ((quick_start && !gfx_recorder()) || !gfx_control || !object || timer <= 0)
+  if (!gfx_draws() || !object || timer <= 0)
     return;
   const int32_t w = next_even(int32_t(float(object->get_scaled_width()) * 1.3f * zoom));
   const int32_t h = next_even(int32_t(float(object->get_scaled_height()) * 1.3f * zoom));

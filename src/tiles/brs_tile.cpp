@@ -287,7 +287,7 @@ bool BRS_TILE::recreate_textures()
       continue;
     t->destroy();
     t->create();
-    ok = ok && (quick_start || !t->get_bitmap() || t->get_gl_id() != 0);
+    ok = ok && (!gfx_uses_gl() || !t->get_bitmap() || t->get_gl_id() != 0);
   }
   return ok;
 }

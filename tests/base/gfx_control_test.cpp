@@ -3,6 +3,7 @@
 #include <allegro.h>
 
 #include "base/gfx_control.h"
+#include "base/gfx_recorder.h"
 #include "base/system.h"
 #include "base/texture.h"
 #include "base/tfont.h"
@@ -69,6 +70,38 @@ TEST_F(GfxHeadlessTest, DedicatedServerSetsNoModeAndUploadsNothing)
   gfx_control->delete_texture(nullptr);
   EXPECT_EQ(gfx_control->get_texture_list()->get_count(), 1);
   destroy_bitmap(b);
+}
+
+// Drawing reaches a display, or a recorder with or without one; GL only the
+// display no recorder stands in front of.
+TEST_F(GfxHeadlessTest, DrawingReachesADisplayOrARecorderAndGlOnlyAnUnrecordedDisplay)
+{
+  struct NO_RECORDS : GFX_RECORDER {
+    void record(const GFX_RECORD&) override {}
+  } listening;
+  struct CASE {
+    const char* name;
+    bool control, dedicated, recorded;
+    bool draws, uses_gl;
+  };
+  const CASE cases[] = {
+      {"window", true, false, false, true, true},
+      {"window, recorded", true, false, true, true, false},
+      {"dedicated server", true, true, false, false, false},
+      {"dedicated server, recorded", true, true, true, true, false},
+      {"no graphics control", false, false, true, false, false},
+  };
+  for (const CASE& c : cases) {
+    SCOPED_TRACE(c.name);
+    gfx_control = c.control ? new GFX_CONTROL : nullptr;
+    quick_start = c.dedicated;
+    gfx_set_recorder(c.recorded ? &listening : nullptr);
+    EXPECT_EQ(gfx_draws(), c.draws);
+    EXPECT_EQ(gfx_uses_gl(), c.uses_gl);
+    gfx_set_recorder(nullptr);
+    delete gfx_control;
+    gfx_control = nullptr;
+  }
 }
 
 // The main module frees the font it made before the control goes.
