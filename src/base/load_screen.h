@@ -6,5 +6,6 @@ struct DATAFILE;
 // null while it isn't loaded.
 extern DATAFILE* main_datafile;
 
-// The main datafile's "LOADING" image centred on a black frame, flipped.
+// The main datafile's "LOADING" image centred on a black frame, flipped;
+// where nothing is drawn (the dedicated server) a "loading..." log line.
 void show_load_screen();

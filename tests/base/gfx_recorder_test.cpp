@@ -9,11 +9,13 @@
 #include "base/gfx_control.h"
 #include "base/gfx_recorder.h"
 #include "base/input_control.h"
+#include "base/load_screen.h"
 #include "base/system.h"
 #include "base/texture.h"
 #include "base/tfont.h"
 #include "support/gfx_fixture.h"
 #include "support/input_fake.h"
+#include "support/test_data.h"
 
 namespace {
 
@@ -201,4 +203,33 @@ TEST_F(GfxRecorderTest, FlipRecordsTheFrameWithThePointerAndCallsOnFrame)
   input_control = nullptr;
   gfx_control->delete_texture(pointer);
   destroy_bitmap(b);
+}
+
+// Headless, the load screen goes to the recorder as it goes to a window: its
+// slices in white, then the frame, with no "loading..." line for the log.
+TEST_F(GfxRecorderTest, LoadScreenIsRecordedInWhiteAndFlipped)
+{
+  gfx_control->set_resolution(800, 600, false);
+  gfx_control->set_color(0.2f, 0.3f, 0.4f, 0.5f);
+  main_datafile = load_datafile((test_data_dir() + "/gfx/main.vrn").c_str());
+  ASSERT_NE(main_datafile, nullptr);
+  d_showfps = 0;
+  logging_enabled = 1;
+  recorder.records.clear();
+  show_load_screen();
+  unload_datafile(main_datafile);
+  main_datafile = nullptr;
+
+  int slices = 0;
+  for (const GFX_RECORD& r : recorder.records)
+    if (r.op == GFX_OP_QUAD) {
+      ++slices;
+      EXPECT_EQ(r.name, "LOADSCREEN");
+      EXPECT_EQ(r.r + r.g + r.b + r.a, 4.0f);
+    }
+  EXPECT_GT(slices, 0);
+  ASSERT_FALSE(recorder.records.empty());
+  EXPECT_EQ(recorder.records.back().op, GFX_OP_FRAME);
+  EXPECT_EQ(recorder.frames, 1);
+  EXPECT_FALSE(console_has("loading..."));
 }
