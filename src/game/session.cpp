@@ -52,7 +52,7 @@ SESSION_RESULT run_session(int32_t mode, int32_t flag, GAME_SETTINGS* settings)
         platform_sleep_ms(IDLE_SERVER_SLEEP_MS);
       else if (!ticked)
         tick_idle();
-      if (!quick_start) {
+      if (gfx_draws()) {
         game->draw();
         gfx_control->draw_drawers();
         gfx_control->flip();

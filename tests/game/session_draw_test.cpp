@@ -273,4 +273,46 @@ TEST_F(SingleSession, WeaponsAskedForBeforeTheSessionAreForgotten)
   EXPECT_EQ(behaviour_of(ship)->get_weapons()->get_current(), 0);
 }
 
+// run_session's own loop, which stops after three frames of the running
+// game or, should it draw none, a bound of ticks.
+class RunSession : public SingleSession {
+ protected:
+  void TearDown() override
+  {
+    session_tick_hook = nullptr;
+    quit_flag = 0;
+    SingleSession::TearDown();
+  }
+  void on_frame() override
+  {
+    const GAME* running = GAME::running();
+    if (running && running->get_state() == GAME::RUNNING) {
+      ++running_frames;
+      notices += text("SPECTATOR ( PRESS <FIRE> TO SPAWN )") != nullptr;
+      if (running_frames == 3)
+        quit_flag = 1;
+    }
+    records.clear();
+  }
+
+  int running_frames = 0;
+  int notices = 0;
+};
+
+// A session started headless draws each pass for a recorder as it draws into
+// a window: the game's screen, then the frame's end.
+TEST_F(RunSession, HeadlessSessionDrawsItsFramesForARecorder)
+{
+  gfx_set_recorder(this);
+  gfx_control->set_resolution(800, 600);
+  int ticks = 0;
+  session_tick_hook = [&ticks](GAME*) {
+    if (++ticks == 1000)
+      quit_flag = 1;
+  };
+  EXPECT_EQ(run_session(SESSION_SINGLE, 1, &settings), SESSION_RAN);
+  EXPECT_EQ(running_frames, 3);
+  EXPECT_EQ(notices, 3);
+}
+
 }  // namespace
