@@ -2,11 +2,11 @@
 
 #include <cstdio>
 
+#include "base/animation.h"
 #include "base/event.h"
 #include "gui/zgui_common.h"
 #include "gui/zgui_control.h"
 #include "gui/zgui_draw.h"
-#include "object/animation.h"
 
 int32_t zgui_button_text_dx = 0;
 int32_t zgui_button_text_dy = 0;

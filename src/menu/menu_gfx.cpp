@@ -4,6 +4,7 @@
 #include <cstdlib>
 #include <new>
 
+#include "base/animation.h"
 #include "base/data_path.h"
 #include "base/gfx_control.h"
 #include "base/system.h"
@@ -11,7 +12,6 @@
 #include "base/texture_sliced.h"
 #include "menu/menu_fade.h"
 #include "menu/menu_state.h"
-#include "object/animation.h"
 
 MENU_STATE menu_state;
 

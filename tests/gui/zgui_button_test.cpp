@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "base/animation.h"
 #include "base/event.h"
 #include "dfedit/dfedit.h"
 #include "gui/zgui_button.h"
@@ -15,7 +16,6 @@
 #include "gui/zgui_frame.h"
 #include "gui/zgui_text.h"
 #include "gui_driver.h"
-#include "object/animation.h"
 
 namespace {
 

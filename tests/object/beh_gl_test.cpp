@@ -5,8 +5,6 @@
 #include "base/gfx_control.h"
 #include "base/system.h"
 #include "base/texture.h"
-#include "dfedit/dfedit.h"
-#include "object/animation.h"
 #include "object/particle_system.h"
 #include "object/game_object.h"
 #include "object/obj_handler.h"
@@ -23,14 +21,6 @@ BITMAP* solid(int w, int h, int colour)
   BITMAP* b = create_bitmap_ex(32, w, h);
   clear_to_color(b, colour);
   return b;
-}
-
-int lit_pixels(const std::vector<uint8_t>& rgb)
-{
-  int n = 0;
-  for (size_t i = 0; i + 2 < rgb.size(); i += 3)
-    n += rgb[i] > 16 || rgb[i + 1] > 16 || rgb[i + 2] > 16;
-  return n;
 }
 
 TEST_F(BehGl, AParticleSystemDrawsAdditiveQuads)
@@ -51,25 +41,6 @@ TEST_F(BehGl, AParticleSystemDrawsAdditiveQuads)
   EXPECT_EQ(lit_pixels(read_rgb(0, 0, 100, 100)), 0);
   gfx_control->delete_texture(t);
   destroy_bitmap(dot);
-}
-
-TEST_F(BehGl, AnAnimationDrawsItsFrameStretched)
-{
-  DATAFILE* frames = dfedit_load_datafile(nullptr, 0, nullptr);
-  frames = dfedit_insert_object(frames, nullptr, "F00", DAT_BITMAP, solid(8, 8, makeacol32(0, 255, 0, 255)), 0);
-  DATAFILE* dat = dfedit_load_datafile(nullptr, 0, nullptr);
-  DATAFILE* obj = nullptr;
-  dat = dfedit_insert_object(dat, &obj, "ANIM", DAT_FILE, frames, 0);
-  dfedit_set_property(obj, DAT_ID('T', 'Y', 'P', 'E'), "3");
-  dfedit_set_property(obj, DAT_ID('S', 'P', 'E', 'D'), "1");
-  {
-    ANIMATION a(dat, "ANIM", 300, 300, 64, 32);
-    a.draw();
-    EXPECT_EQ(lit_pixels(read_rgb(300, 300, 64, 32)), 64 * 32);
-    EXPECT_EQ(pixel(330, 315), 0x00FF00u);
-    EXPECT_EQ(lit_pixels(read_rgb(300, 340, 64, 32)), 0);
-  }
-  unload_datafile(dat);
 }
 
 using BehGlObjects = OBJECT_SYSTEM_GL_TEST;

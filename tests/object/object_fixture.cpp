@@ -236,12 +236,3 @@ void REAL_OBJECTS::own_locally(GAME_OBJECT* copy)
   client_link.player.view_x = copy->get_x();
   client_link.player.view_y = copy->get_y();
 }
-
-std::vector<GFX_RECORD> DRAW_LOG::quads() const
-{
-  std::vector<GFX_RECORD> out;
-  for (const GFX_RECORD& r : records)
-    if (r.op == GFX_OP_QUAD)
-      out.push_back(r);
-  return out;
-}

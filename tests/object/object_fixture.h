@@ -152,18 +152,3 @@ class OBJECT_SYSTEM_GL_TEST : public GFX_GL_TEST, protected REAL_OBJECTS {
   void SetUp() override;
   void TearDown() override;
 };
-
-// Writes down every drawing call while it lives.
-class DRAW_LOG : public GFX_RECORDER {
- public:
-  DRAW_LOG() { gfx_set_recorder(this); }
-  ~DRAW_LOG() override { gfx_set_recorder(nullptr); }
-  DRAW_LOG(const DRAW_LOG&) = delete;
-  DRAW_LOG& operator=(const DRAW_LOG&) = delete;
-
-  void record(const GFX_RECORD& r) override { records.push_back(r); }
-  // Only the textured quads, in drawing order.
-  std::vector<GFX_RECORD> quads() const;
-
-  std::vector<GFX_RECORD> records;
-};

@@ -178,3 +178,20 @@ std::vector<std::string> describe_records(const std::vector<GFX_RECORD>& records
     out.push_back(describe_record(r));
   return out;
 }
+
+std::vector<GFX_RECORD> DRAW_LOG::quads() const
+{
+  std::vector<GFX_RECORD> out;
+  for (const GFX_RECORD& r : records)
+    if (r.op == GFX_OP_QUAD)
+      out.push_back(r);
+  return out;
+}
+
+int lit_pixels(const std::vector<uint8_t>& rgb)
+{
+  int n = 0;
+  for (size_t i = 0; i + 2 < rgb.size(); i += 3)
+    n += rgb[i] > 16 || rgb[i + 1] > 16 || rgb[i + 2] > 16;
+  return n;
+}

@@ -56,6 +56,23 @@ class GFX_GL_TEST : public GFX_HEADLESS_TEST {
 // A w by h rectangle of the GL back buffer at top-down screen coordinates,
 // RGB bytes, top row first; for any test with the program's window.
 std::vector<uint8_t> gl_read_rgb(int x, int y, int w, int h);
+// The pixels of RGB bytes that aren't black (a channel above 16).
+int lit_pixels(const std::vector<uint8_t>& rgb);
+
+// Writes down every drawing call while it lives.
+class DRAW_LOG : public GFX_RECORDER {
+ public:
+  DRAW_LOG() { gfx_set_recorder(this); }
+  ~DRAW_LOG() override { gfx_set_recorder(nullptr); }
+  DRAW_LOG(const DRAW_LOG&) = delete;
+  DRAW_LOG& operator=(const DRAW_LOG&) = delete;
+
+  void record(const GFX_RECORD& r) override { records.push_back(r); }
+  // Only the textured quads, in drawing order.
+  std::vector<GFX_RECORD> quads() const;
+
+  std::vector<GFX_RECORD> records;
+};
 
 // A recorded drawing call as one line: "quad 'NAME' x,y wxh", "text 'TEXT'
 // x,y wxh", "clip x1,y1 x2,y2" (likewise line, rect, rectfill), "unbind",

@@ -1,4 +1,4 @@
-#include "object/animation.h"
+#include "base/animation.h"
 
 #include <allegro.h>
 
