@@ -14,6 +14,7 @@
 #include "object/hud_pointer.h"
 #include "object/hud_shipbox.h"
 #include "object/obj_handler.h"
+#include "object/player_controls.h"
 #include "object/sprite_handler.h"
 #include "object/static/behaviour_tools.h"
 #include "object/static/go_explo.h"
@@ -22,12 +23,6 @@
 
 namespace {
 
-constexpr uint32_t ACCELERATE = 0x1;
-constexpr uint32_t DECELERATE = 0x2;
-constexpr uint32_t TURN_LEFT = 0x4;
-constexpr uint32_t TURN_RIGHT = 0x8;
-constexpr uint32_t ATTACK = 0x10;
-constexpr uint32_t WEAPON_0 = 0x80;
 constexpr int32_t MAX_TURN = 5;
 
 }  // namespace
@@ -138,21 +133,21 @@ void GO_SHIP::control(uint32_t bits)
   const int32_t a = int32_t(owner->get_angle());
   const float c = cos_deg(a), s = sin_deg(a);
   float ax = 0, ay = 0, tvx = 0, tvy = 0;
-  if (bits & ACCELERATE) {
+  if (bits & CONTROL_ACCELERATE) {
     ax = c / 8;
     ay = s / 8;
     tvx = 5 * c;
     tvy = 5 * s;
-  } else if (bits & DECELERATE) {
+  } else if (bits & CONTROL_DECELERATE) {
     ax = -c / 20;
     ay = -s / 20;
     tvx = -2 * c;
     tvy = -2 * s;
   }
   int32_t turn = owner->get_turn_rate();
-  if (bits & TURN_LEFT)
+  if (bits & CONTROL_TURNLEFT)
     --turn;
-  else if (bits & TURN_RIGHT)
+  else if (bits & CONTROL_TURNRIGHT)
     ++turn;
   else if (turn != 0)
     turn += turn > 0 ? -1 : 1;
@@ -163,11 +158,11 @@ void GO_SHIP::control(uint32_t bits)
   owner->set_target_vx(tvx);
   owner->set_target_vy(tvy);
   owner->set_turn_rate(turn);
-  fire_request = (bits & ATTACK) != 0;
+  fire_request = (bits & CONTROL_ATTACK1) != 0;
 
   if (owner->get_role() == PROX)
     for (int32_t i = 0; i < WEAPON_SLOTS; ++i)
-      if (bits & (WEAPON_0 << i))
+      if (bits & (CONTROL_WEAPON0 << i))
         select_weapon(i, false);
 }
 
@@ -193,13 +188,13 @@ void GO_SHIP::think()
     // A bot: four draws, always in this order.
     uint32_t bits = 0;
     if (std::rand() % 100 > 50)
-      bits |= ACCELERATE;
+      bits |= CONTROL_ACCELERATE;
     if (std::rand() % 100 >= 81)
-      bits |= TURN_LEFT;
+      bits |= CONTROL_TURNLEFT;
     else if (std::rand() % 100 >= 81)
-      bits |= TURN_RIGHT;
+      bits |= CONTROL_TURNRIGHT;
     if (std::rand() % 100 > 98)
-      bits |= ATTACK;
+      bits |= CONTROL_ATTACK1;
     control(bits);
   }
 }
