@@ -2,7 +2,6 @@
 
 #include <allegro.h>
 
-#include <cstdio>
 #include <new>
 
 #include "base/console.h"
@@ -15,6 +14,7 @@
 #include "base/system_control.h"
 #include "base/tfont.h"
 #include "base/trig.h"
+#include "base/write_aside.h"
 #include "game/game.h"
 #include "game/game_settings.h"
 #include "gui/zgui_control.h"
@@ -24,7 +24,6 @@ namespace {
 
 const char* const VERSION = "alpha 3";
 const char* const CONFIG_FILE = "config.cfg";
-const char* const CONFIG_TEMP = "config.cfg.tmp";
 
 // The default font made from "MAINFONT": it points into main_datafile, so it
 // goes before the datafile does.
@@ -83,21 +82,21 @@ void run_command_file(const char* file)
   console->exec(file);
 }
 
-// The configuration goes to a temporary file that replaces the old one only
-// once it is complete, so a full disk never leaves half a configuration.
+// The configuration is written aside and replaces the old one only once it is
+// complete, so a full disk never leaves half a configuration.
 void write_configuration()
 {
-  if (!console->save(CONFIG_TEMP, false))
-    return;
-  if (!input_control || !input_control->write_bindings(CONFIG_TEMP)) {
-    console->printf("unable to write to <%s>", CONFIG_TEMP);
-    std::remove(CONFIG_TEMP);
-    return;
-  }
-  if (std::rename(CONFIG_TEMP, CONFIG_FILE) != 0) {
+  const WRITE_ASIDE_RESULT result = write_aside(CONFIG_FILE, [](const char* temp) {
+    if (!console->save(temp, false))
+      return false;  // the console said why
+    if (!input_control || !input_control->write_bindings(temp)) {
+      console->printf("unable to write to <%s>", temp);
+      return false;
+    }
+    return true;
+  });
+  if (result == WRITE_ASIDE_REPLACE_FAILED)
     console->printf("unable to write to <%s>", CONFIG_FILE);
-    std::remove(CONFIG_TEMP);
-  }
 }
 
 }  // namespace

@@ -3,12 +3,12 @@
 #include <allegro.h>
 #include <sys/stat.h>
 
-#include <cstdio>
 #include <cstring>
 #include <string>
 
 #include "base/system.h"
 #include "base/system_control.h"
+#include "base/write_aside.h"
 
 bool level_file_name(const char* chosen, char* out, size_t size)
 {
@@ -38,16 +38,15 @@ bool write_level_file(const char* path, const std::function<bool(const char* sid
     system_log_level(LOG_LEVEL_ERROR, "editor: can't save '%s': the path is too long", path ? path : "");
     return false;
   }
-  std::remove(side.c_str());
-  if (!write(side.c_str())) {
-    std::remove(side.c_str());
-    system_log_level(LOG_LEVEL_ERROR, "editor: unable to write '%s'", side.c_str());
-    return false;
+  switch (write_aside(path, write)) {
+    case WRITE_ASIDE_DONE:
+      return true;
+    case WRITE_ASIDE_WRITE_FAILED:
+      system_log_level(LOG_LEVEL_ERROR, "editor: unable to write '%s'", side.c_str());
+      return false;
+    case WRITE_ASIDE_REPLACE_FAILED:
+      system_log_level(LOG_LEVEL_ERROR, "editor: unable to replace '%s'", path);
+      return false;
   }
-  if (std::rename(side.c_str(), path) != 0) {
-    std::remove(side.c_str());
-    system_log_level(LOG_LEVEL_ERROR, "editor: unable to replace '%s'", path);
-    return false;
-  }
-  return true;
+  return false;
 }

@@ -15,8 +15,8 @@ constexpr size_t LEVEL_PATH_MAX = 251;
 // existing directory, or a result longer than LEVEL_PATH_MAX.
 bool level_file_name(const char* chosen, char* out, size_t size);
 
-// Writes a level file so that a failure never costs the file already there:
-// `write` fills the side file "<path>.tmp" (a stale one is removed first),
-// which then takes the file's place. On any failure the side file goes, the
-// old file stays as it was, and false comes back with a log line.
+// Writes a level file through write_aside, so a failure never costs the file
+// already there: `write` fills the side file "<path>.tmp", which then takes the
+// file's place. False with a log line on any failure, or when the side file's
+// path would be longer than 255 characters.
 bool write_level_file(const char* path, const std::function<bool(const char* side_path)>& write);
