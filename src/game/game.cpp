@@ -7,6 +7,7 @@
 #include <new>
 
 #include "base/console.h"
+#include "base/data_path.h"
 #include "base/gfx_control.h"
 #include "base/system.h"
 #include "base/system_control.h"
@@ -121,7 +122,7 @@ bool GAME::init()
   server_info.port = settings.game_port;
 
   char path[512];
-  std::snprintf(path, sizeof path, "%s/gfx/hud_data.vrn", data_dir);
+  data_path(path, sizeof path, "gfx", "hud_data.vrn");
   HUD_DATA::load(path);
 
   level = new (std::nothrow) LEVEL;
@@ -142,9 +143,7 @@ bool GAME::init()
     server->set_obj_handler(level->get_obj_handler());
     level->get_obj_handler()->set_server(server);
     server->set_info(&server_info, &settings);
-    char resource[MSG_TEXT_SIZE];
-    std::snprintf(resource, sizeof resource, "maps/%s", settings.level_file);
-    server->build_resource_list(resource);
+    server->build_resource_list("maps", settings.level_file);
     players = server->get_player_table();
   }
   if (client) {

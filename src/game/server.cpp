@@ -3,9 +3,7 @@
 #include <allegro.h>
 #include <sys/stat.h>
 
-#include <algorithm>
 #include <cstdio>
-#include <cstring>
 
 #include "base/console.h"
 #include "base/data_path.h"
@@ -58,19 +56,17 @@ void SERVER::set_info(SERVER_INFO* server_info, GAME_SETTINGS* session_settings)
   settings = session_settings;
 }
 
-void SERVER::build_resource_list(const char* name)
+void SERVER::build_resource_list(const char* folder, const char* name)
 {
-  if (!name)
-    return;
   char path[512];
-  int n = std::snprintf(path, sizeof path, "%s/%s", data_dir, name);
-  if (n < 0 || size_t(n) >= sizeof path)
+  if (!folder || !name || !data_path(path, sizeof path, folder, name))
     return;
   struct stat status;
   if (stat(path, &status) != 0 || !S_ISREG(status.st_mode))
     return;
+  const std::string resource = std::string(folder) + "/" + name;
   RESOURCE_ENTRY entry;
-  entry.name.assign(name, std::min(std::strlen(name), RESOURCE_NAME_MAX));
+  entry.name = resource.substr(0, RESOURCE_NAME_MAX);
   entry.crc = file_crc32(path);
   entry.index = int16_t(resources.size());
   resources.push_back(entry);

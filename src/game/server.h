@@ -92,9 +92,10 @@ class SERVER : public OBJECT_SERVER {
   void set_obj_handler(OBJ_HANDLER* handler);
   // The session's own copies, which outlive the server.
   void set_info(SERVER_INFO* info, GAME_SETTINGS* settings);
-  // Adds the file (relative to the data directory) to what clients must hold,
-  // when it exists; a missing file adds nothing.
-  void build_resource_list(const char* name);
+  // Adds the file name in the data directory's folder to what clients must
+  // hold, named "<folder>/<name>", when it exists; a missing file adds
+  // nothing.
+  void build_resource_list(const char* folder, const char* name);
   void free_resource_list();
   const std::vector<RESOURCE_ENTRY>& get_resources() const { return resources; }
 

@@ -27,7 +27,7 @@ void SERVER_HANDSHAKE_TEST::start_server(const char* password, uint32_t bits)
   info.password_required = password[0] ? 1 : 0;
   server = std::make_unique<SERVER>(bits, nullptr);
   server->set_info(&info, &settings);
-  server->build_resource_list("maps/test.vrm");
+  server->build_resource_list("maps", "test.vrm");
   ASSERT_EQ(server->get_resources().size(), 1u);
   ASSERT_TRUE(server->start());
 }
