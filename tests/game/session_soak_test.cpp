@@ -98,8 +98,7 @@ TEST_F(SessionSoak, SixteenPlayersOnALossyNetworkForThirtyThousandTicks)
   std::vector<int> joined_at(PLAYERS, 0);
   std::vector<bool> in_game(PLAYERS, false);
   std::vector<int32_t> ship_ids(PLAYERS, -1), ship_since(PLAYERS, 0);
-  for (int i = 0; i < PLAYERS; i++)
-    ASSERT_EQ(session->add_client("bot" + std::to_string(i)), i);
+  int added = 0;
 
   int worst_join = 0, worst_silence = 0, worst_leave = 0, next_leaver = 0, left_at = -1;
   int max_incoming = 0, max_reliable = 0, max_received = 0, max_pending = 0, max_link_pending = 0,
@@ -109,6 +108,15 @@ TEST_F(SessionSoak, SixteenPlayersOnALossyNetworkForThirtyThousandTicks)
   size_t heap_at_mark = 0, heap_at_end = 0;
   SERVER* server = session->get_server();
   for (int t = 1; t <= TICKS; t++) {
+    // Every bot comes from this one host, which the server lets only a few
+    // newcomers at a time into the handshake: they come as places free up.
+    int joining = 0;
+    for (int i = 0; i < added; i++)
+      joining += in_game[size_t(i)] ? 0 : 1;
+    for (; added < PLAYERS && joining < SERVER::HANDSHAKES_PER_HOST; joining++, added++) {
+      ASSERT_EQ(session->add_client("bot" + std::to_string(added)), added);
+      joined_at[size_t(added)] = t;
+    }
     if (t % TURNOVER == 0) {
       session->remove_client(next_leaver);
       left_at = t;
