@@ -88,98 +88,146 @@ bool CONSOLE::claim_name(const char* name, char* out) const
   return true;
 }
 
-bool CONSOLE::add_var(const char* name, void* value, uint16_t type, int size, CONSOLE_CHANGE_FN on_change,
-                      const char* log_format)
+bool CONSOLE::add_var(const char* name, const CONSOLE_VAR& spec, const char* log_format)
 {
   char cut[MAX_NAME + 1];
-  if (!value || size < 1 || size > 32767)
+  if (!spec.value || spec.size < 1)
     return false;
   if (!claim_name(name, cut))
     return false;
-  CONSOLE_VAR* var = new (std::nothrow) CONSOLE_VAR;
+  CONSOLE_VAR* var = new (std::nothrow) CONSOLE_VAR(spec);
   if (!var || !vars.append(var)) {
     delete var;
     system_log_level(LOG_LEVEL_ERROR, "CONSOLE: unable to create new handle");
     return false;
   }
   std::memcpy(var->name, cut, sizeof cut);
-  var->value = value;
-  var->type = type;
-  var->size = int16_t(size);
-  var->on_change = on_change;
   system_log_level(LOG_LEVEL_INFO, log_format, var->name);
   return true;
 }
 
+template <class T>
+bool CONSOLE::add_typed_var(const char* name, T* value, uint16_t type, CONSOLE_CHANGE_FN on_change)
+{
+  CONSOLE_VAR spec = {};
+  spec.value = value;
+  spec.type = type;
+  spec.size = int16_t(sizeof(T));
+  spec.on_change = on_change;
+  return add_var(name, spec, "CONSOLE: variable created ('%s')");
+}
+
 bool CONSOLE::add_var_i16(const char* name, int16_t* value, CONSOLE_CHANGE_FN on_change)
 {
-  return add_var(name, value, CVAR_I16, 2, on_change, "CONSOLE: variable created ('%s')");
+  return add_typed_var(name, value, CVAR_I16, on_change);
+}
+
+bool CONSOLE::add_var_i16(const char* name, int16_t* value, CONSOLE_CONTEXT_CHANGE_FN on_change, void* context)
+{
+  CONSOLE_VAR spec = {};
+  spec.value = value;
+  spec.type = CVAR_I16;
+  spec.size = int16_t(sizeof *value);
+  spec.on_context_change = on_change;
+  spec.context = context;
+  return add_var(name, spec, "CONSOLE: variable created ('%s')");
 }
 
 bool CONSOLE::add_var_u16(const char* name, uint16_t* value, CONSOLE_CHANGE_FN on_change)
 {
-  return add_var(name, value, CVAR_U16, 2, on_change, "CONSOLE: variable created ('%s')");
+  return add_typed_var(name, value, CVAR_U16, on_change);
 }
 
 bool CONSOLE::add_var_i32(const char* name, int32_t* value, CONSOLE_CHANGE_FN on_change)
 {
-  return add_var(name, value, CVAR_I32, 4, on_change, "CONSOLE: variable created ('%s')");
+  return add_typed_var(name, value, CVAR_I32, on_change);
 }
 
 bool CONSOLE::add_var_u32(const char* name, uint32_t* value, CONSOLE_CHANGE_FN on_change)
 {
-  return add_var(name, value, CVAR_U32, 4, on_change, "CONSOLE: variable created ('%s')");
+  return add_typed_var(name, value, CVAR_U32, on_change);
 }
 
 bool CONSOLE::add_var_i8(const char* name, int8_t* value, CONSOLE_CHANGE_FN on_change)
 {
-  return add_var(name, value, CVAR_I8, 1, on_change, "CONSOLE: variable created ('%s')");
+  return add_typed_var(name, value, CVAR_I8, on_change);
 }
 
 bool CONSOLE::add_var_float(const char* name, float* value, CONSOLE_CHANGE_FN on_change)
 {
-  return add_var(name, value, CVAR_FLOAT, 4, on_change, "CONSOLE: variable created ('%s')");
+  return add_typed_var(name, value, CVAR_FLOAT, on_change);
 }
 
 bool CONSOLE::add_var_double(const char* name, double* value, CONSOLE_CHANGE_FN on_change)
 {
-  return add_var(name, value, CVAR_DOUBLE, 8, on_change, "CONSOLE: variable created ('%s')");
+  return add_typed_var(name, value, CVAR_DOUBLE, on_change);
 }
 
 bool CONSOLE::add_var_bool(const char* name, uint8_t* value, CONSOLE_CHANGE_FN on_change)
 {
-  return add_var(name, value, CVAR_BOOL, 1, on_change, "CONSOLE: variable created ('%s')");
+  return add_typed_var(name, value, CVAR_BOOL, on_change);
 }
 
 bool CONSOLE::add_var_bool(const char* name, bool* value, CONSOLE_CHANGE_FN on_change)
 {
   static_assert(sizeof(bool) == 1, "bool variables are stored in one byte");
-  return add_var(name, value, CVAR_BOOL, 1, on_change, "CONSOLE: variable created ('%s')");
+  return add_typed_var(name, value, CVAR_BOOL, on_change);
 }
 
 bool CONSOLE::add_var_text(const char* name, char* buffer, int size, CONSOLE_CHANGE_FN on_change)
 {
-  return add_var(name, buffer, CVAR_TEXT, size, on_change, "CONSOLE: stringvariable created ('%s')");
+  if (size > 32767)
+    return false;
+  CONSOLE_VAR spec = {};
+  spec.value = buffer;
+  spec.type = CVAR_TEXT;
+  spec.size = int16_t(size);
+  spec.on_change = on_change;
+  return add_var(name, spec, "CONSOLE: stringvariable created ('%s')");
 }
 
-bool CONSOLE::add_command(const char* name, CONSOLE_COMMAND_FN handler, bool listed)
+bool CONSOLE::add_command(const char* name, const CONSOLE_COMMAND& spec)
 {
   char cut[MAX_NAME + 1];
-  if (!handler)
+  if (!spec.handler && !spec.context_handler)
     return false;
+  std::snprintf(cut, sizeof cut, "%s", name ? name : "");
+  CONSOLE_COMMAND* orphan = find_command(cut);
+  if (orphan && !orphan->handler && !orphan->context_handler) {
+    // Key bindings hold the entry, so it is taken over rather than replaced.
+    *orphan = spec;
+    std::memcpy(orphan->name, cut, sizeof cut);
+    system_log_level(LOG_LEVEL_INFO, "CONSOLE: command created ('%s')", orphan->name);
+    return true;
+  }
   if (!claim_name(name, cut))
     return false;
-  CONSOLE_COMMAND* cmd = new (std::nothrow) CONSOLE_COMMAND;
+  CONSOLE_COMMAND* cmd = new (std::nothrow) CONSOLE_COMMAND(spec);
   if (!cmd || !commands.append(cmd)) {
     delete cmd;
     system_log_level(LOG_LEVEL_ERROR, "CONSOLE: unable to create new handle");
     return false;
   }
   std::memcpy(cmd->name, cut, sizeof cut);
-  cmd->handler = handler;
-  cmd->listed = listed ? 1 : 0;
   system_log_level(LOG_LEVEL_INFO, "CONSOLE: command created ('%s')", cmd->name);
   return true;
+}
+
+bool CONSOLE::add_command(const char* name, CONSOLE_COMMAND_FN handler, bool listed)
+{
+  CONSOLE_COMMAND spec = {};
+  spec.handler = handler;
+  spec.listed = listed ? 1 : 0;
+  return add_command(name, spec);
+}
+
+bool CONSOLE::add_command(const char* name, CONSOLE_CONTEXT_COMMAND_FN handler, void* context, bool listed)
+{
+  CONSOLE_COMMAND spec = {};
+  spec.context_handler = handler;
+  spec.context = context;
+  spec.listed = listed ? 1 : 0;
+  return add_command(name, spec);
 }
 
 bool CONSOLE::add_alias(const char* name, const char* command)
@@ -210,6 +258,29 @@ bool CONSOLE::remove_alias(const char* name)
     }
   }
   return false;
+}
+
+void CONSOLE::remove_context(const void* context)
+{
+  if (!context)
+    return;
+  for (LIST_NODE<CONSOLE_VAR>* n = vars.first(); n;) {
+    CONSOLE_VAR* var = n->get_data();
+    if (var->context == context) {
+      delete var;
+      n = vars.remove(n);
+    } else {
+      n = n->next;
+    }
+  }
+  // Key bindings hold the commands: they stay, doing nothing.
+  for (LIST_NODE<CONSOLE_COMMAND>* n = commands.first(); n; n = n->next) {
+    CONSOLE_COMMAND* cmd = n->get_data();
+    if (cmd->context == context) {
+      cmd->context_handler = nullptr;
+      cmd->context = nullptr;
+    }
+  }
 }
 
 bool CONSOLE::name_exists(const char* name) const

@@ -20,11 +20,15 @@ class TFONT;
 // Called after every assignment from a console line, also when the value did
 // not change.
 typedef void (*CONSOLE_CHANGE_FN)();
+// The same, handed the context it was registered with (its owner).
+typedef void (*CONSOLE_CONTEXT_CHANGE_FN)(void* context);
 // Gets the rest of the line after the command's name (at most 80 characters)
 // or null when nothing follows; the text is gone once the handler returns.
 // A "+" command is called with null like a key going down and with "1" like a
 // key going up.
 typedef void (*CONSOLE_COMMAND_FN)(const char* args);
+// The same, handed the context it was registered with (its owner) first.
+typedef void (*CONSOLE_CONTEXT_COMMAND_FN)(void* context, const char* args);
 
 enum CONSOLE_VAR_TYPE : uint16_t {
   CVAR_I16 = 1,
@@ -43,13 +47,28 @@ struct CONSOLE_VAR {
   void* value;  // the owner's storage, not ours
   uint16_t type;
   int16_t size;  // bytes of storage; for text the buffer size
+  // At most one of the two is set.
   CONSOLE_CHANGE_FN on_change;
+  CONSOLE_CONTEXT_CHANGE_FN on_context_change;
+  void* context;
 };
 
 struct CONSOLE_COMMAND {
   char name[24];
+  // At most one of the two is set; the second gets the context. Neither once
+  // the owner has gone (CONSOLE::remove_context).
   CONSOLE_COMMAND_FN handler;
+  CONSOLE_CONTEXT_COMMAND_FN context_handler;
+  void* context;
   uint8_t listed;
+
+  void run(const char* args) const
+  {
+    if (context_handler)
+      context_handler(context, args);
+    else if (handler)
+      handler(args);
+  }
 };
 
 struct CONSOLE_ALIAS {
@@ -80,9 +99,10 @@ class CONSOLE : public DRAWER {
 
   // Registration. A name is unique across variables, commands and aliases and
   // is cut to 20 characters; a used name prints "<name> already exists" and
-  // fails. Nothing is ever unregistered but aliases, so storage must outlive
-  // the console.
+  // fails. Storage and contexts must outlive the console, or be taken back
+  // with remove_context; nothing else is unregistered but aliases.
   bool add_var_i16(const char* name, int16_t* value, CONSOLE_CHANGE_FN on_change = nullptr);
+  bool add_var_i16(const char* name, int16_t* value, CONSOLE_CONTEXT_CHANGE_FN on_change, void* context);
   bool add_var_u16(const char* name, uint16_t* value, CONSOLE_CHANGE_FN on_change = nullptr);
   bool add_var_i32(const char* name, int32_t* value, CONSOLE_CHANGE_FN on_change = nullptr);
   bool add_var_u32(const char* name, uint32_t* value, CONSOLE_CHANGE_FN on_change = nullptr);
@@ -95,8 +115,13 @@ class CONSOLE : public DRAWER {
   // size: the buffer's size in bytes, 1 to 32767; the text is kept terminated.
   bool add_var_text(const char* name, char* buffer, int size, CONSOLE_CHANGE_FN on_change = nullptr);
   bool add_command(const char* name, CONSOLE_COMMAND_FN handler, bool listed);
+  bool add_command(const char* name, CONSOLE_CONTEXT_COMMAND_FN handler, void* context, bool listed);
   bool add_alias(const char* name, const char* command);
   bool remove_alias(const char* name);
+  // For an owner that goes before the console: its variables are removed and
+  // its commands do nothing until a new owner registers them again (a key
+  // bound to one keeps the binding).
+  void remove_context(const void* context);
 
   // Exact, case-sensitive lookups.
   bool name_exists(const char* name) const;
@@ -194,9 +219,12 @@ class CONSOLE : public DRAWER {
   const char* get_history_line(int which, int index) const;
 
  private:
-  bool add_var(const char* name, void* value, uint16_t type, int size, CONSOLE_CHANGE_FN on_change,
-               const char* log_format);
+  // The name is given apart; the rest of spec is the variable.
+  bool add_var(const char* name, const CONSOLE_VAR& spec, const char* log_format);
+  template <class T>
+  bool add_typed_var(const char* name, T* value, uint16_t type, CONSOLE_CHANGE_FN on_change);
   bool claim_name(const char* name, char* out) const;
+  bool add_command(const char* name, const CONSOLE_COMMAND& spec);
   void assign_var(CONSOLE_VAR* var, const char* line);
   void print_line(const char* text, int length);
 

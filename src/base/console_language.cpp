@@ -158,6 +158,8 @@ void CONSOLE::assign_var(CONSOLE_VAR* var, const char* line)
   }
   if (var->on_change)
     var->on_change();
+  if (var->on_context_change)
+    var->on_context_change(var->context);
 }
 
 const char* CONSOLE::format_var(const CONSOLE_VAR* var, bool print_it)
@@ -261,7 +263,7 @@ void CONSOLE::run_line(const char* line)
     assign_var(var, line);
   } else if (CONSOLE_COMMAND* cmd = find_command(name)) {
     char* args = get_word(line, -1);
-    cmd->handler(args);
+    cmd->run(args);
     delete[] args;
   } else if (CONSOLE_ALIAS* alias = find_alias(name)) {
     if (nesting >= MAX_NESTING) {

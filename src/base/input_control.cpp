@@ -34,26 +34,11 @@ std::atomic<uint32_t> mouse_tail{0};
 
 uint32_t mouse_used(uint32_t head, uint32_t tail) { return (head + MOUSE_SPAN - tail) % MOUSE_SPAN; }
 
-// The control the console commands act on.
-INPUT_CONTROL* registered = nullptr;
+void cmd_bind(void* control, const char* args) { static_cast<INPUT_CONTROL*>(control)->bind(args); }
 
-void cmd_bind(const char* args)
-{
-  if (registered)
-    registered->bind(args);
-}
+void cmd_bindlist(void* control, const char*) { static_cast<INPUT_CONTROL*>(control)->bindlist(); }
 
-void cmd_bindlist(const char*)
-{
-  if (registered)
-    registered->bindlist();
-}
-
-void cmd_keylist(const char*)
-{
-  if (registered)
-    registered->keylist();
-}
+void cmd_keylist(void* control, const char*) { static_cast<INPUT_CONTROL*>(control)->keylist(); }
 
 EVENT make_event(int32_t type, int32_t d0, int32_t d1, int32_t d2 = 0)
 {
@@ -78,24 +63,23 @@ INPUT_CONTROL::INPUT_CONTROL(INPUT_SOURCE& src)
 {
   std::memset(bindings, 0, sizeof bindings);
   std::memset(previous_keys, 0, sizeof previous_keys);
-  registered = this;
   register_commands();
 }
 
 INPUT_CONTROL::~INPUT_CONTROL()
 {
   shutdown();
-  if (registered == this)
-    registered = nullptr;
+  if (console)
+    console->remove_context(this);
 }
 
 void INPUT_CONTROL::register_commands()
 {
   if (!console)
     return;
-  console->add_command("bind", cmd_bind, true);
-  console->add_command("bindlist", cmd_bindlist, true);
-  console->add_command("keylist", cmd_keylist, true);
+  console->add_command("bind", cmd_bind, this, true);
+  console->add_command("bindlist", cmd_bindlist, this, true);
+  console->add_command("keylist", cmd_keylist, this, true);
 }
 
 void INPUT_CONTROL::init()
@@ -316,13 +300,13 @@ void INPUT_CONTROL::fire_binding(int slot, bool down)
 {
   const KEY_BINDING& b = bindings[slot];
   if (b.kind == BINDING_COMMAND && b.command) {
-    CONSOLE_COMMAND_FN handler = b.command->handler;
+    const CONSOLE_COMMAND command = *b.command;
     if (b.plus) {
-      handler(down ? nullptr : "1");
+      command.run(down ? nullptr : "1");
     } else if (down) {
       char args[sizeof b.args];
       std::memcpy(args, b.args, sizeof args);
-      handler(args);
+      command.run(args);
     }
   } else if (b.kind == BINDING_ALIAS && down && console) {
     char name[sizeof b.name];

@@ -25,10 +25,6 @@ constexpr size_t PATH_SIZE = 256;
 
 const char* const fixed_files[FIXED_SAMPLE_COUNT] = {"disk_out.wav", "button12.wav", "blobch.wav", "console.wav"};
 
-// The control whose fields the console variables point at; the callbacks and
-// commands act on it.
-SOUND_CONTROL* registered = nullptr;
-
 void layer_log(const char* line) { system_log_level(LOG_LEVEL_ERROR, "%s", line); }
 
 // The data directory's folder, logged and listed; a data directory too long
@@ -58,46 +54,44 @@ bool is_module_name(const char* name)
   return false;
 }
 
-void s_sfxvol_changed()
+void s_sfxvol_changed(void* control)
 {
-  if (registered)
-    registered->set_sfx_volume(registered->get_sfx_volume());
+  SOUND_CONTROL* sound = static_cast<SOUND_CONTROL*>(control);
+  sound->set_sfx_volume(sound->get_sfx_volume());
 }
 
-void s_musicvol_changed()
+void s_musicvol_changed(void* control)
 {
-  if (registered)
-    registered->set_music_volume(registered->get_music_volume());
+  SOUND_CONTROL* sound = static_cast<SOUND_CONTROL*>(control);
+  sound->set_music_volume(sound->get_music_volume());
 }
 
-void cmd_mplay(const char* args)
+void cmd_mplay(void* control, const char* args)
 {
-  if (!console || !registered)
+  if (!console)
     return;
   char* word = args ? console->get_word(args, 0) : nullptr;
   if (!word) {
     console->print("usage: play_mod <filename>");
     return;
   }
-  if (registered->play_music(word))
+  if (static_cast<SOUND_CONTROL*>(control)->play_music(word))
     console->printf("now playing '%s'.", word);
   delete[] word;
 }
 
-void cmd_mstop(const char*)
+void cmd_mstop(void* control, const char*)
 {
-  if (!registered)
-    return;
-  registered->stop_music();
+  static_cast<SOUND_CONTROL*>(control)->stop_music();
   if (console)
     console->print("music stopped.");
 }
 
-void cmd_mlist(const char*)
+void cmd_mlist(void* control, const char*)
 {
-  if (!console || !registered)
+  if (!console)
     return;
-  const char* dir_name = registered->get_music_dir();
+  const char* dir_name = static_cast<SOUND_CONTROL*>(control)->get_music_dir();
   DIR* dir = opendir(dir_name);
   if (!dir)
     return;
@@ -140,8 +134,8 @@ SOUND_CONTROL::~SOUND_CONTROL()
     delete n->get_data();
   }
   dynamic.clear();
-  if (registered == this)
-    registered = nullptr;
+  if (console)
+    console->remove_context(this);
 }
 
 void SOUND_CONTROL::init(bool no_sound)
@@ -151,10 +145,9 @@ void SOUND_CONTROL::init(bool no_sound)
   set_dir(music_dir, "music");
   system_log_level(LOG_LEVEL_INFO, "SOUND_CONTROL: music directory set to '%s'", music_dir);
 
-  registered = this;
   if (console) {
-    console->add_var_i16("s_sfxvol", &sfx_volume, s_sfxvol_changed);
-    console->add_var_i16("s_musicvol", &music_volume, s_musicvol_changed);
+    console->add_var_i16("s_sfxvol", &sfx_volume, s_sfxvol_changed, this);
+    console->add_var_i16("s_musicvol", &music_volume, s_musicvol_changed, this);
   }
 
   // The dedicated server never opens a device.
@@ -176,9 +169,9 @@ void SOUND_CONTROL::init(bool no_sound)
   system_log("SOUND_CONTROL: DRIVER = %s", layer->driver_name());
 
   if (console) {
-    console->add_command("mplay", cmd_mplay, true);
-    console->add_command("mstop", cmd_mstop, true);
-    console->add_command("mlist", cmd_mlist, true);
+    console->add_command("mplay", cmd_mplay, this, true);
+    console->add_command("mstop", cmd_mstop, this, true);
+    console->add_command("mlist", cmd_mlist, this, true);
   }
 
   started = 1;

@@ -3,6 +3,7 @@
 #include <cstring>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "console_fixture.h"
 
@@ -123,6 +124,62 @@ TEST_F(ConsoleVarsTest, LinesAssignOrPrintByType)
     EXPECT_EQ(changes, c.assigned ? 1 : 0);
     EXPECT_EQ(out, c.assigned ? LINES{} : LINES{c.printed});
   }
+}
+
+namespace {
+
+struct OWNER {
+  std::vector<std::string> heard;
+  int16_t volume = 0;
+};
+
+void owner_command(void* context, const char* args)
+{
+  static_cast<OWNER*>(context)->heard.push_back(args ? args : "(null)");
+}
+
+void owner_changed(void* context)
+{
+  OWNER* owner = static_cast<OWNER*>(context);
+  owner->heard.push_back("volume " + std::to_string(owner->volume));
+}
+
+}  // namespace
+
+// Commands and change callbacks get the owner they were registered with.
+// An owner that goes takes its variables with it and leaves its commands
+// doing nothing, in the place a key binding holds, until another owner
+// registers them.
+TEST_F(ConsoleTest, OwnersGetTheirContextAndTakeTheirNamesBack)
+{
+  OWNER first, second;
+  ASSERT_TRUE(console->add_command("first", owner_command, &first, true));
+  ASSERT_TRUE(console->add_command("second", owner_command, &second, false));
+  ASSERT_TRUE(console->add_var_i16("volume", &first.volume, owner_changed, &first));
+  console->execute("first a b");
+  console->execute("second");
+  console->execute("volume 12");
+  EXPECT_EQ(first.heard, (LINES{"a b", "volume 12"}));
+  EXPECT_EQ(second.heard, LINES{"(null)"});
+
+  const CONSOLE_COMMAND* bound = console->find_command("first");
+  console->remove_context(&first);
+  EXPECT_EQ(console->find_var("volume"), nullptr);
+  EXPECT_EQ(run("first c"), LINES{});
+  bound->run("d");
+  EXPECT_EQ(first.heard, (LINES{"a b", "volume 12"}));
+  console->execute("second again");
+  EXPECT_EQ(second.heard, (LINES{"(null)", "again"}));
+
+  // A new owner takes the command over where it stands; the variable's name
+  // is free again.
+  ASSERT_TRUE(console->add_command("first", owner_command, &second, true));
+  EXPECT_EQ(console->find_command("first"), bound);
+  bound->run("e");
+  EXPECT_EQ(second.heard, (LINES{"(null)", "again", "e"}));
+  EXPECT_TRUE(console->add_var_i16("volume", &second.volume, owner_changed, &second));
+  EXPECT_EQ(run("second x"), LINES{});
+  EXPECT_FALSE(console->add_command("second", owner_command, &first, true));
 }
 
 TEST_F(ConsoleVarsTest, TextIsCutToItsBuffer)
