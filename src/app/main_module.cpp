@@ -54,16 +54,7 @@ void load_main_datafile()
 void register_session_variables()
 {
   console->add_var_i16("e_scrollspeed", &e_scrollspeed);
-  console->add_var_text("name", game_settings.player_name, sizeof game_settings.player_name);
-  console->add_var_text("map", game_settings.level_file, sizeof game_settings.level_file);
-  console->add_var_text("target", game_settings.target, sizeof game_settings.target);
-  // The console reads these unsigned fields as its signed types of the same
-  // width, as they are shown and saved.
-  console->add_var_i8("sv_maxplayers", reinterpret_cast<int8_t*>(&game_settings.max_players));
-  console->add_var_i32("sv_maxrate", reinterpret_cast<int32_t*>(&game_settings.max_rate));
-  console->add_var_i32("sv_port", reinterpret_cast<int32_t*>(&game_settings.game_port));
-  console->add_var_bool("sv_advertise", &game_settings.advertise);
-  console->add_var_text("sv_name", game_settings.server_name, sizeof game_settings.server_name);
+  register_session_settings();
 }
 
 void register_debug_variables()
@@ -72,7 +63,7 @@ void register_debug_variables()
   console->add_var_bool("g_showcoll", &g_showcoll);
   console->add_var_bool("n_debug", &n_debug);
   console->add_var_bool("n_traffic", &n_traffic);
-  console->add_var_i8("n_speed", reinterpret_cast<int8_t*>(&game_settings.netspeed));
+  register_netspeed_setting();
   console->add_var_bool("o_debug", &o_debug);
 }
 

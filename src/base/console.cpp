@@ -3,6 +3,7 @@
 #include <cstdarg>
 #include <cstdio>
 #include <cstring>
+#include <limits>
 #include <new>
 
 #include "base/system.h"
@@ -29,6 +30,24 @@ T* find_named(const LIST<T>& list, const char* name)
     if (std::strcmp(n->get_data()->name, name) == 0)
       return n->get_data();
   return nullptr;
+}
+
+template <class T>
+constexpr CONSOLE_RANGE storage_range()
+{
+  return {int64_t(std::numeric_limits<T>::min()), int64_t(std::numeric_limits<T>::max())};
+}
+
+// A range the storage can't hold would store values other than those it
+// lets through.
+template <class T>
+bool within_storage(const char* name, CONSOLE_RANGE range)
+{
+  const CONSOLE_RANGE storage = storage_range<T>();
+  if (range.min <= range.max && range.min >= storage.min && range.max <= storage.max)
+    return true;
+  system_log_level(LOG_LEVEL_ERROR, "CONSOLE: range of '%s' is not one its storage holds", name ? name : "");
+  return false;
 }
 
 }  // namespace
@@ -107,19 +126,20 @@ bool CONSOLE::add_var(const char* name, const CONSOLE_VAR& spec, const char* log
 }
 
 template <class T>
-bool CONSOLE::add_typed_var(const char* name, T* value, uint16_t type, CONSOLE_CHANGE_FN on_change)
+bool CONSOLE::add_typed_var(const char* name, T* value, uint16_t type, CONSOLE_RANGE range, CONSOLE_CHANGE_FN on_change)
 {
   CONSOLE_VAR spec = {};
   spec.value = value;
   spec.type = type;
   spec.size = int16_t(sizeof(T));
   spec.on_change = on_change;
+  spec.range = range;
   return add_var(name, spec, "CONSOLE: variable created ('%s')");
 }
 
 bool CONSOLE::add_var_i16(const char* name, int16_t* value, CONSOLE_CHANGE_FN on_change)
 {
-  return add_typed_var(name, value, CVAR_I16, on_change);
+  return add_typed_var(name, value, CVAR_I16, storage_range<int16_t>(), on_change);
 }
 
 bool CONSOLE::add_var_i16(const char* name, int16_t* value, CONSOLE_CONTEXT_CHANGE_FN on_change, void* context)
@@ -130,51 +150,68 @@ bool CONSOLE::add_var_i16(const char* name, int16_t* value, CONSOLE_CONTEXT_CHAN
   spec.size = int16_t(sizeof *value);
   spec.on_context_change = on_change;
   spec.context = context;
+  spec.range = storage_range<int16_t>();
   return add_var(name, spec, "CONSOLE: variable created ('%s')");
 }
 
 bool CONSOLE::add_var_u16(const char* name, uint16_t* value, CONSOLE_CHANGE_FN on_change)
 {
-  return add_typed_var(name, value, CVAR_U16, on_change);
+  return add_typed_var(name, value, CVAR_U16, storage_range<uint16_t>(), on_change);
 }
 
 bool CONSOLE::add_var_i32(const char* name, int32_t* value, CONSOLE_CHANGE_FN on_change)
 {
-  return add_typed_var(name, value, CVAR_I32, on_change);
+  return add_typed_var(name, value, CVAR_I32, storage_range<int32_t>(), on_change);
 }
 
 bool CONSOLE::add_var_u32(const char* name, uint32_t* value, CONSOLE_CHANGE_FN on_change)
 {
-  return add_typed_var(name, value, CVAR_U32, on_change);
+  return add_typed_var(name, value, CVAR_U32, storage_range<uint32_t>(), on_change);
+}
+
+bool CONSOLE::add_var_u32(const char* name, uint32_t* value, CONSOLE_RANGE range, CONSOLE_CHANGE_FN on_change)
+{
+  return within_storage<uint32_t>(name, range) && add_typed_var(name, value, CVAR_U32, range, on_change);
 }
 
 bool CONSOLE::add_var_i8(const char* name, int8_t* value, CONSOLE_CHANGE_FN on_change)
 {
-  return add_typed_var(name, value, CVAR_I8, on_change);
+  return add_typed_var(name, value, CVAR_I8, storage_range<int8_t>(), on_change);
+}
+
+bool CONSOLE::add_var_u8(const char* name, uint8_t* value, CONSOLE_RANGE range, CONSOLE_CHANGE_FN on_change)
+{
+  return within_storage<uint8_t>(name, range) && add_typed_var(name, value, CVAR_U8, range, on_change);
 }
 
 bool CONSOLE::add_var_float(const char* name, float* value, CONSOLE_CHANGE_FN on_change)
 {
-  return add_typed_var(name, value, CVAR_FLOAT, on_change);
+  return add_typed_var(name, value, CVAR_FLOAT, {}, on_change);
 }
 
 bool CONSOLE::add_var_double(const char* name, double* value, CONSOLE_CHANGE_FN on_change)
 {
-  return add_typed_var(name, value, CVAR_DOUBLE, on_change);
+  return add_typed_var(name, value, CVAR_DOUBLE, {}, on_change);
 }
 
 bool CONSOLE::add_var_bool(const char* name, uint8_t* value, CONSOLE_CHANGE_FN on_change)
 {
-  return add_typed_var(name, value, CVAR_BOOL, on_change);
+  return add_typed_var(name, value, CVAR_BOOL, {}, on_change);
 }
 
 bool CONSOLE::add_var_bool(const char* name, bool* value, CONSOLE_CHANGE_FN on_change)
 {
   static_assert(sizeof(bool) == 1, "bool variables are stored in one byte");
-  return add_typed_var(name, value, CVAR_BOOL, on_change);
+  return add_typed_var(name, value, CVAR_BOOL, {}, on_change);
 }
 
 bool CONSOLE::add_var_text(const char* name, char* buffer, int size, CONSOLE_CHANGE_FN on_change)
+{
+  return add_var_text(name, buffer, size, CONSOLE_ANY_TEXT, on_change);
+}
+
+bool CONSOLE::add_var_text(const char* name, char* buffer, int size, CONSOLE_TEXT_RULE rule,
+                           CONSOLE_CHANGE_FN on_change)
 {
   if (size > 32767)
     return false;
@@ -183,6 +220,7 @@ bool CONSOLE::add_var_text(const char* name, char* buffer, int size, CONSOLE_CHA
   spec.type = CVAR_TEXT;
   spec.size = int16_t(size);
   spec.on_change = on_change;
+  spec.text_rule = rule;
   return add_var(name, spec, "CONSOLE: stringvariable created ('%s')");
 }
 

@@ -17,8 +17,8 @@ class TFONT;
 // name a console line. The language lives in console.cpp and console_*.cpp,
 // the display half in console_display.cpp.
 
-// Called after every assignment from a console line, also when the value did
-// not change.
+// Called after every assignment from a console line or set_var, also when the
+// value did not change; not when the value was refused.
 typedef void (*CONSOLE_CHANGE_FN)();
 // The same, handed the context it was registered with (its owner).
 typedef void (*CONSOLE_CONTEXT_CHANGE_FN)(void* context);
@@ -40,6 +40,20 @@ enum CONSOLE_VAR_TYPE : uint16_t {
   CVAR_DOUBLE = 7,
   CVAR_TEXT = 8,
   CVAR_BOOL = 9,
+  CVAR_U8 = 10,
+};
+
+// The values an integer variable may take, both ends included.
+struct CONSOLE_RANGE {
+  int64_t min;
+  int64_t max;
+};
+
+// What a text variable refuses.
+enum CONSOLE_TEXT_RULE {
+  CONSOLE_ANY_TEXT,
+  // A value that is empty or only blanks.
+  CONSOLE_NOT_BLANK,
 };
 
 struct CONSOLE_VAR {
@@ -51,6 +65,9 @@ struct CONSOLE_VAR {
   CONSOLE_CHANGE_FN on_change;
   CONSOLE_CONTEXT_CHANGE_FN on_context_change;
   void* context;
+  // Integers: the range registered, or what the storage holds.
+  CONSOLE_RANGE range;
+  CONSOLE_TEXT_RULE text_rule;
 };
 
 struct CONSOLE_COMMAND {
@@ -101,19 +118,30 @@ class CONSOLE : public DRAWER {
   // is cut to 20 characters; a used name prints "<name> already exists" and
   // fails. Storage and contexts must outlive the console, or be taken back
   // with remove_context; nothing else is unregistered but aliases.
+  //
+  // An integer variable keeps to its range: to what its storage holds, or to
+  // the range it is registered with. A value outside it, or a text that is no
+  // number, keeps the old value with the one warning line
+  // "<name>: <value> is out of range (<min>..<max>), kept <old>".
   bool add_var_i16(const char* name, int16_t* value, CONSOLE_CHANGE_FN on_change = nullptr);
   bool add_var_i16(const char* name, int16_t* value, CONSOLE_CONTEXT_CHANGE_FN on_change, void* context);
   bool add_var_u16(const char* name, uint16_t* value, CONSOLE_CHANGE_FN on_change = nullptr);
   bool add_var_i32(const char* name, int32_t* value, CONSOLE_CHANGE_FN on_change = nullptr);
   bool add_var_u32(const char* name, uint32_t* value, CONSOLE_CHANGE_FN on_change = nullptr);
+  bool add_var_u32(const char* name, uint32_t* value, CONSOLE_RANGE range, CONSOLE_CHANGE_FN on_change = nullptr);
   bool add_var_i8(const char* name, int8_t* value, CONSOLE_CHANGE_FN on_change = nullptr);
+  bool add_var_u8(const char* name, uint8_t* value, CONSOLE_RANGE range, CONSOLE_CHANGE_FN on_change = nullptr);
   bool add_var_float(const char* name, float* value, CONSOLE_CHANGE_FN on_change = nullptr);
   bool add_var_double(const char* name, double* value, CONSOLE_CHANGE_FN on_change = nullptr);
   // Stores 1 or 0 in one byte.
   bool add_var_bool(const char* name, uint8_t* value, CONSOLE_CHANGE_FN on_change = nullptr);
   bool add_var_bool(const char* name, bool* value, CONSOLE_CHANGE_FN on_change = nullptr);
   // size: the buffer's size in bytes, 1 to 32767; the text is kept terminated.
+  // A value the rule refuses keeps the old one with the warning line
+  // "<name>: a blank value is refused, kept <old>".
   bool add_var_text(const char* name, char* buffer, int size, CONSOLE_CHANGE_FN on_change = nullptr);
+  bool add_var_text(const char* name, char* buffer, int size, CONSOLE_TEXT_RULE rule,
+                    CONSOLE_CHANGE_FN on_change = nullptr);
   bool add_command(const char* name, CONSOLE_COMMAND_FN handler, bool listed);
   bool add_command(const char* name, CONSOLE_CONTEXT_COMMAND_FN handler, void* context, bool listed);
   bool add_alias(const char* name, const char* command);
@@ -132,6 +160,11 @@ class CONSOLE : public DRAWER {
   // Runs one console line: a variable (assigned or printed), a command, or an
   // alias. There is no separator, quoting or escape.
   void execute(const char* line);
+  // Sets a variable from the text of its value as a console line does, with
+  // the same checks (for the menu's forms, whose fields hold the text); a
+  // text is taken whole, blanks and all. False when the value was refused or
+  // no variable has the name.
+  bool set_var(const char* name, const char* value);
   // Runs a command file from the working directory; false when it can't be
   // opened.
   bool exec(const char* file);
@@ -222,10 +255,15 @@ class CONSOLE : public DRAWER {
   // The name is given apart; the rest of spec is the variable.
   bool add_var(const char* name, const CONSOLE_VAR& spec, const char* log_format);
   template <class T>
-  bool add_typed_var(const char* name, T* value, uint16_t type, CONSOLE_CHANGE_FN on_change);
+  bool add_typed_var(const char* name, T* value, uint16_t type, CONSOLE_RANGE range, CONSOLE_CHANGE_FN on_change);
   bool claim_name(const char* name, char* out) const;
   bool add_command(const char* name, const CONSOLE_COMMAND& spec);
   void assign_var(CONSOLE_VAR* var, const char* line);
+  // The one place a value is checked and stored; false, with the warning
+  // line, when it is refused.
+  bool assign_value(CONSOLE_VAR* var, const char* value);
+  // The value as format_var prints it, into out.
+  static void format_value(const CONSOLE_VAR* var, char* out, size_t size);
   void print_line(const char* text, int length);
 
   // Display hooks, in console_display.cpp.

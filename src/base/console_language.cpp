@@ -14,12 +14,10 @@
 
 namespace {
 
-// A decimal integer in the storage width: strtoll saturates instead of
-// overflowing, and the low bits are kept, as a C cast of the value would.
-void store_integer(void* storage, int size, const char* word)
+// The low bits of the value in the storage width, as a C cast would keep them.
+void store_integer(void* storage, int size, long long value)
 {
-  long long v = std::strtoll(word, nullptr, 10);
-  unsigned long long bits = static_cast<unsigned long long>(v);
+  unsigned long long bits = static_cast<unsigned long long>(value);
   if (size == 1) {
     uint8_t b = uint8_t(bits);
     std::memcpy(storage, &b, 1);
@@ -31,6 +29,18 @@ void store_integer(void* storage, int size, const char* word)
     std::memcpy(storage, &b, 4);
   }
 }
+
+// A decimal integer after any leading blanks, with its sign; what follows
+// the digits is ignored. False when no digit comes. strtoll saturates, so a
+// number too long for any range stays out of it.
+bool parse_integer(const char* text, long long* value)
+{
+  char* end = nullptr;
+  *value = std::strtoll(text, &end, 10);
+  return end != text;
+}
+
+bool is_blank(const char* text) { return text[std::strspn(text, " ")] == 0; }
 
 uint8_t parse_bool(const char* word)
 {
@@ -103,9 +113,11 @@ int32_t CONSOLE::get_word_int(const char* line, int n)
   char* word = get_word(line, n);
   if (!word)
     return -1;
-  int32_t value;
-  store_integer(&value, 4, word);
+  long long parsed = 0;
+  parse_integer(word, &parsed);
   delete[] word;
+  int32_t value;
+  store_integer(&value, 4, parsed);
   return value;
 }
 
@@ -117,111 +129,156 @@ void CONSOLE::assign_var(CONSOLE_VAR* var, const char* line)
     const char* p = rest_of_line(line);
     while (p && *p == ' ')
       ++p;
-    if (!p || !*p) {
+    if (!p || !*p)
       format_var(var, true);
-      return;
-    }
-    std::snprintf(static_cast<char*>(var->value), size_t(var->size), "%s", p);
-  } else {
-    char* word = get_word(line, 1);
-    if (!word) {
-      format_var(var, true);
-      return;
-    }
-    switch (var->type) {
-      case CVAR_I16:
-      case CVAR_U16:
-      case CVAR_I32:
-      case CVAR_U32:
-      case CVAR_I8:
-        store_integer(var->value, var->size, word);
-        break;
-      case CVAR_FLOAT: {
-        float f = std::strtof(word, nullptr);
-        std::memcpy(var->value, &f, sizeof f);
-        break;
+    else
+      assign_value(var, p);
+    return;
+  }
+  char* word = get_word(line, 1);
+  if (word)
+    assign_value(var, word);
+  else
+    format_var(var, true);
+  delete[] word;
+}
+
+bool CONSOLE::set_var(const char* name, const char* value)
+{
+  CONSOLE_VAR* var = find_var(name);
+  return var && value && assign_value(var, value);
+}
+
+bool CONSOLE::assign_value(CONSOLE_VAR* var, const char* value)
+{
+  char old[MAX_LINE_LENGTH];
+  switch (var->type) {
+    case CVAR_I16:
+    case CVAR_U16:
+    case CVAR_I32:
+    case CVAR_U32:
+    case CVAR_I8:
+    case CVAR_U8: {
+      long long v = 0;
+      if (!parse_integer(value, &v) || v < var->range.min || v > var->range.max) {
+        format_value(var, old, sizeof old);
+        system_log_level(LOG_LEVEL_WARNING, "%s: %s is out of range (%lld..%lld), kept %s", var->name, value,
+                         static_cast<long long>(var->range.min), static_cast<long long>(var->range.max), old);
+        return false;
       }
-      case CVAR_DOUBLE: {
-        double d = std::strtod(word, nullptr);
-        std::memcpy(var->value, &d, sizeof d);
-        break;
-      }
-      case CVAR_BOOL: {
-        uint8_t b = parse_bool(word);
-        std::memcpy(var->value, &b, 1);
-        break;
-      }
-      default:
-        break;
+      store_integer(var->value, var->size, v);
+      break;
     }
-    delete[] word;
+    case CVAR_TEXT:
+      if (var->text_rule == CONSOLE_NOT_BLANK && is_blank(value)) {
+        format_value(var, old, sizeof old);
+        system_log_level(LOG_LEVEL_WARNING, "%s: a blank value is refused, kept %s", var->name, old);
+        return false;
+      }
+      std::snprintf(static_cast<char*>(var->value), size_t(var->size), "%s", value);
+      break;
+    case CVAR_FLOAT: {
+      float f = std::strtof(value, nullptr);
+      std::memcpy(var->value, &f, sizeof f);
+      break;
+    }
+    case CVAR_DOUBLE: {
+      double d = std::strtod(value, nullptr);
+      std::memcpy(var->value, &d, sizeof d);
+      break;
+    }
+    case CVAR_BOOL: {
+      uint8_t b = parse_bool(value);
+      std::memcpy(var->value, &b, 1);
+      break;
+    }
+    default:
+      break;
   }
   if (var->on_change)
     var->on_change();
   if (var->on_context_change)
     var->on_context_change(var->context);
+  return true;
 }
 
-const char* CONSOLE::format_var(const CONSOLE_VAR* var, bool print_it)
+void CONSOLE::format_value(const CONSOLE_VAR* var, char* out, size_t size)
 {
-  char* out = var_text;
-  size_t size = sizeof var_text;
   switch (var->type) {
     case CVAR_I16: {
       int16_t v;
       std::memcpy(&v, var->value, 2);
-      std::snprintf(out, size, "%s %d", var->name, int(v));
+      std::snprintf(out, size, "%d", int(v));
       break;
     }
     case CVAR_U16: {
       uint16_t v;
       std::memcpy(&v, var->value, 2);
-      std::snprintf(out, size, "%s %d", var->name, int(v));
+      std::snprintf(out, size, "%d", int(v));
       break;
     }
-    case CVAR_I32:
-    case CVAR_U32: {
+    case CVAR_I32: {
       int32_t v;
       std::memcpy(&v, var->value, 4);
-      std::snprintf(out, size, "%s %d", var->name, int(v));
+      std::snprintf(out, size, "%d", int(v));
+      break;
+    }
+    case CVAR_U32: {
+      // Unsigned, so that what is saved reads back within the range.
+      uint32_t v;
+      std::memcpy(&v, var->value, 4);
+      std::snprintf(out, size, "%u", unsigned(v));
       break;
     }
     case CVAR_I8: {
       int8_t v;
       std::memcpy(&v, var->value, 1);
-      std::snprintf(out, size, "%s %d", var->name, int(v));
+      std::snprintf(out, size, "%d", int(v));
+      break;
+    }
+    case CVAR_U8: {
+      uint8_t v;
+      std::memcpy(&v, var->value, 1);
+      std::snprintf(out, size, "%d", int(v));
       break;
     }
     case CVAR_FLOAT: {
       float v;
       std::memcpy(&v, var->value, 4);
-      std::snprintf(out, size, "%s %f", var->name, double(v));
+      std::snprintf(out, size, "%f", double(v));
       break;
     }
     case CVAR_DOUBLE: {
       double v;
       std::memcpy(&v, var->value, 8);
-      std::snprintf(out, size, "%s %f", var->name, v);
+      std::snprintf(out, size, "%f", v);
       break;
     }
     case CVAR_TEXT: {
       const char* text = static_cast<const char*>(var->value);
-      std::snprintf(out, size, "%s %.*s", var->name, int(strnlen(text, size_t(var->size))), text);
+      std::snprintf(out, size, "%.*s", int(strnlen(text, size_t(var->size))), text);
       break;
     }
     case CVAR_BOOL: {
       uint8_t v;
       std::memcpy(&v, var->value, 1);
-      std::snprintf(out, size, "%s %s", var->name, v ? "true" : "false");
+      std::snprintf(out, size, "%s", v ? "true" : "false");
       break;
     }
     default:
-      std::snprintf(out, size, "%s", var->name);
+      out[0] = 0;
       break;
   }
+}
+
+const char* CONSOLE::format_var(const CONSOLE_VAR* var, bool print_it)
+{
+  // A name is at most 20 characters: the value follows within the buffer.
+  const int n = std::snprintf(var_text, sizeof var_text, "%s ", var->name);
+  format_value(var, var_text + n, sizeof var_text - size_t(n));
   if (print_it)
-    print(out);
-  return out;
+    print(var_text);
+  return var_text;
 }
 
 bool CONSOLE::spend_expansion()

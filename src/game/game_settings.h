@@ -23,3 +23,9 @@ struct GAME_SETTINGS {
 };
 
 extern GAME_SETTINGS game_settings;
+
+// The settings as console variables, with the values each may take; config.cfg
+// lists them in their order of registration, n_speed apart among the debug
+// switches. Nothing without a console.
+void register_session_settings();
+void register_netspeed_setting();

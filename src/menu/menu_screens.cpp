@@ -2,11 +2,11 @@
 
 #include <allegro.h>
 
-#include <cctype>
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
 
+#include "base/console.h"
 #include "base/system.h"
 #include "base/system_control.h"
 #include "game/game_settings.h"
@@ -35,26 +35,17 @@ void store_text(char* field, size_t size, const char* text)
   field[n] = 0;
 }
 
-}  // namespace
-
-int32_t menu_parse_int(const char* text, bool* digits)
+// A session setting the form's field holds, set as the console sets it.
+void set_setting(const char* name, const char* text)
 {
-  while (*text == ' ' || *text == '\t')
-    ++text;
-  bool negative = false;
-  if (*text == '+' || *text == '-')
-    negative = *text++ == '-';
-  int64_t value = 0;
-  const char* first = text;
-  for (; std::isdigit(static_cast<unsigned char>(*text)); ++text)
-    if (value <= INT32_MAX)
-      value = value * 10 + (*text - '0');
-  if (digits)
-    *digits = text != first;
-  if (negative)
-    value = -value;
-  return int32_t(value > INT32_MAX ? INT32_MAX : value < INT32_MIN ? INT32_MIN : value);
+  if (!console || !console->find_var(name)) {
+    system_log_level(LOG_LEVEL_ERROR, "menu: no setting '%s' to store", name);
+    return;
+  }
+  console->set_var(name, text);
 }
+
+}  // namespace
 
 ZEPHGUI* menu_build_main_form()
 {
@@ -140,9 +131,9 @@ void MENU_start_server_screen(int32_t* choice)
 {
   menu_scan_maps();
   char port_text[16], players_text[8], rate_text[16];
-  std::snprintf(port_text, sizeof port_text, "%d", int(int32_t(game_settings.game_port)));
-  std::snprintf(players_text, sizeof players_text, "%d", int(int8_t(game_settings.max_players)));
-  std::snprintf(rate_text, sizeof rate_text, "%d", int(int32_t(game_settings.max_rate)));
+  std::snprintf(port_text, sizeof port_text, "%u", unsigned(game_settings.game_port));
+  std::snprintf(players_text, sizeof players_text, "%d", int(game_settings.max_players));
+  std::snprintf(rate_text, sizeof rate_text, "%u", unsigned(game_settings.max_rate));
   const int32_t map_x = screen_width / 2 + screen_width / 2 - 360;
 
   ZEPHGUI* form = menu_new_form();
@@ -169,24 +160,11 @@ void MENU_start_server_screen(int32_t* choice)
 
   if (*choice == MENU_HOST_START) {
     store_text(game_settings.server_name, sizeof game_settings.server_name, name->get_text());
-    game_settings.max_rate = uint32_t(menu_parse_int(rate->get_text()));
-    // The setting is a signed byte; a count of 0 (or one that wraps to 0)
-    // would make the server refuse even its host as full.
-    const int32_t new_players = menu_parse_int(players->get_text());
-    if (new_players >= 1 && new_players <= INT8_MAX)
-      game_settings.max_players = uint8_t(new_players);
-    else
-      system_log_level(LOG_LEVEL_WARNING, "menu: '%s' is no player count (1..%d), sv_maxplayers stays %d",
-                       players->get_text(), int(INT8_MAX), int(int8_t(game_settings.max_players)));
-    // A port outside 1..65535 would fail only later, when the server binds
-    // and when it tells browsers where it is.
-    bool digits = false;
-    const int32_t new_port = menu_parse_int(port->get_text(), &digits);
-    if (digits && new_port >= 1 && new_port <= 65535)
-      game_settings.game_port = uint32_t(new_port);
-    else
-      system_log_level(LOG_LEVEL_WARNING, "menu: '%s' is no port (1..65535), sv_port stays %d", port->get_text(),
-                       int(int32_t(game_settings.game_port)));
+    // Through the console, which keeps each to its range as it does for a
+    // typed line or config.cfg, warning where it keeps the old value.
+    set_setting("sv_maxrate", rate->get_text());
+    set_setting("sv_maxplayers", players->get_text());
+    set_setting("sv_port", port->get_text());
     // The field has room for nine characters and the terminator.
     store_text(game_settings.password, sizeof game_settings.password, password->get_text());
     game_settings.advertise = advertise->is_checked() ? 1 : 0;
@@ -204,7 +182,7 @@ void MENU_player_setup_screen(int32_t* choice)
   menu_add_label(form, "Connection Speed:", 302, 236, 240);
   ZEPHGUI_LISTBOX* speeds = menu_add_list(form, 300, 250, 200, 200, menu_speed_item);
   // Row n is the netspeed n + 1 the server reads.
-  speeds->set_selected(int32_t(int8_t(game_settings.netspeed)) - 1);
+  speeds->set_selected(int32_t(game_settings.netspeed) - 1);
   // Back traces before Ok.
   ZEPHGUI_BUTTON* ok = menu_add_button(form, "Ok", 420, 500, KEY_ENTER, MENU_SETUP_OK, false);
   ZEPHGUI_BUTTON* back = menu_add_button(form, "Back", 220, 500, KEY_ESC, MENU_SETUP_BACK, false);
@@ -215,10 +193,13 @@ void MENU_player_setup_screen(int32_t* choice)
   *choice = menu_run(form);
 
   if (*choice == MENU_SETUP_OK) {
-    store_text(game_settings.player_name, sizeof game_settings.player_name, name->get_text());
+    set_setting("name", name->get_text());
     const int32_t row = speeds->get_selected();
-    if (row >= 0)
-      game_settings.netspeed = uint8_t(row + 1);
+    if (row >= 0) {
+      char speed[12];
+      std::snprintf(speed, sizeof speed, "%d", int(row + 1));
+      set_setting("n_speed", speed);
+    }
   }
   delete form;
 }

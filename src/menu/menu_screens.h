@@ -20,16 +20,11 @@ void MENU_multiplayer_screen(int32_t* choice);
 // password (which is never saved).
 void MENU_join_screen(int32_t* choice);
 // Game name, password, port, player limit, rate limit, map, advertising;
-// Start stores them.
+// Start stores them, the port and the limits through the console's checks.
 void MENU_start_server_screen(int32_t* choice);
-// Player name and connection speed; Ok stores them.
+// Player name and connection speed; Ok stores them through the console's
+// checks (a blank name keeps the old one).
 void MENU_player_setup_screen(int32_t* choice);
 
 // The chain of forms from the main form on; the last form's result.
 int32_t menu_screen_chain();
-
-// A number as the forms read it: blanks skipped, an optional sign, then the
-// digits up to the first other character (saturating at the ends of int32).
-// *digits (when given) tells whether there was at least one digit; without
-// one the value is 0.
-int32_t menu_parse_int(const char* text, bool* digits = nullptr);

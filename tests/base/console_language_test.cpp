@@ -58,26 +58,39 @@ struct VAR_CASE {
   long long stored;    // integers and bools
   const char* text;    // text variables; null for the others
   const char* printed;
-  bool assigned;       // false: the line only prints the variable
+  bool assigned;       // false: the line only prints the variable, or is refused
+  const char* refused = nullptr;  // the warning line of a refused value
 };
 
 const std::string forty(40, 'n');
 
+// Registered without a range, an integer keeps to what its storage holds.
 const VAR_CASE var_cases[] = {
-    {"i16 70000", "i16", 4464, nullptr, "i16 4464", true},
+    {"i16 70000", "i16", 7, nullptr, "i16 7", false, "! WARNING: i16: 70000 is out of range (-32768..32767), kept 7"},
     {"i16 -32768", "i16", -32768, nullptr, "i16 -32768", true},
-    {"u16 -1", "u16", 65535, nullptr, "u16 65535", true},
-    {"i8 200", "i8", -56, nullptr, "i8 -56", true},
-    {"u32 4294967295", "u32", 4294967295LL, nullptr, "u32 -1", true},
+    {"u16 -1", "u16", 7, nullptr, "u16 7", false, "! WARNING: u16: -1 is out of range (0..65535), kept 7"},
+    {"u16 65535", "u16", 65535, nullptr, "u16 65535", true},
+    {"i8 200", "i8", 7, nullptr, "i8 7", false, "! WARNING: i8: 200 is out of range (-128..127), kept 7"},
+    {"i8 -128", "i8", -128, nullptr, "i8 -128", true},
+    // Printed as it is stored, so that it reads back.
+    {"u32 4294967295", "u32", 4294967295LL, nullptr, "u32 4294967295", true},
+    {"u32 4294967296", "u32", 7, nullptr, "u32 7", false,
+     "! WARNING: u32: 4294967296 is out of range (0..4294967295), kept 7"},
     {"i32 12abc", "i32", 12, nullptr, "i32 12", true},
-    {"i32 abc", "i32", 0, nullptr, "i32 0", true},
+    {"i32 +5", "i32", 5, nullptr, "i32 5", true},
+    {"i32 abc", "i32", 7, nullptr, "i32 7", false,
+     "! WARNING: i32: abc is out of range (-2147483648..2147483647), kept 7"},
+    {"i32 -", "i32", 7, nullptr, "i32 7", false, "! WARNING: i32: - is out of range (-2147483648..2147483647), kept 7"},
     {"i32 -42", "i32", -42, nullptr, "i32 -42", true},
     {"i32 7", "i32", 7, nullptr, "i32 7", true},  // unchanged still counts
-    {"i32  5", "i32", 0, nullptr, "i32 0", true},  // word 1 is the empty word
+    // Word 1 is the empty word, which is no number.
+    {"i32  5", "i32", 7, nullptr, "i32 7", false, "! WARNING: i32:  is out of range (-2147483648..2147483647), kept 7"},
     {"i32 5 6", "i32", 5, nullptr, "i32 5", true},
-    // strtoll saturates; the storage keeps the low bits.
-    {"sv_port 99999999999", "sv_port", 1215752191, nullptr, "sv_port 1215752191", true},
-    {"sv_port 999999999999999999999999", "sv_port", -1, nullptr, "sv_port -1", true},
+    // strtoll saturates: too long for the storage is out of its range.
+    {"sv_port 99999999999", "sv_port", 14200, nullptr, "sv_port 14200", false,
+     "! WARNING: sv_port: 99999999999 is out of range (-2147483648..2147483647), kept 14200"},
+    {"sv_port 999999999999999999999999", "sv_port", 14200, nullptr, "sv_port 14200", false,
+     "! WARNING: sv_port: 999999999999999999999999 is out of range (-2147483648..2147483647), kept 14200"},
     {"flag true", "flag", 1, nullptr, "flag true", true},
     {"flag TRUE", "flag", 1, nullptr, "flag true", true},
     {"flag 1x", "flag", 1, nullptr, "flag true", true},
@@ -122,8 +135,82 @@ TEST_F(ConsoleVarsTest, LinesAssignOrPrintByType)
       EXPECT_EQ(stored_value(s, c.name), c.stored);
     EXPECT_STREQ(console->format_var(var, false), c.printed);
     EXPECT_EQ(changes, c.assigned ? 1 : 0);
-    EXPECT_EQ(out, c.assigned ? LINES{} : LINES{c.printed});
+    EXPECT_EQ(out, c.assigned ? LINES{} : c.refused ? LINES{c.refused} : LINES{c.printed});
   }
+}
+
+// A range given at registration is checked alike whether the value comes in
+// a line or from a form's field through set_var, which takes the field's
+// text whole.
+TEST_F(ConsoleVarsTest, RangedValuesAreCheckedAlikeFromLinesAndFields)
+{
+  uint8_t players = 8;
+  uint32_t rate = 0;
+  ASSERT_TRUE(console->add_var_u8("players", &players, {1, 16}, count_change));
+  ASSERT_TRUE(console->add_var_u32("rate", &rate, {0, 4294967295LL}, count_change));
+  const struct {
+    const char* value;
+    long long stored;  // -1: refused, 8 kept
+  } cases[] = {
+      {"16", 16},   {"1", 1},      {"  12x", 12}, {"+5", 5},   {"0", -1},  {"17", -1},
+      {"-7", -1},   {"256", -1},   {"264", -1},   {"abc", -1}, {"", -1},   {"-", -1},
+      {"99999999999999999999", -1}, {"3 4", 3},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::string("'") + c.value + "'");
+    const std::string warning = std::string("! WARNING: players: ") + c.value + " is out of range (1..16), kept 8";
+    for (bool typed : {true, false}) {
+      // A typed line's value is its second word: blanks split it, and a
+      // line without one shows the value.
+      if (typed && (!*c.value || std::strchr(c.value, ' ')))
+        continue;
+      players = 8;
+      changes = 0;
+      const int before = console->get_line_count();
+      if (typed)
+        console->execute((std::string("players ") + c.value).c_str());
+      else
+        EXPECT_EQ(console->set_var("players", c.value), c.stored >= 0);
+      EXPECT_EQ(players, c.stored >= 0 ? c.stored : 8);
+      EXPECT_EQ(changes, c.stored >= 0 ? 1 : 0);
+      EXPECT_EQ(lines_from(before), c.stored >= 0 ? LINES{} : LINES{warning});
+    }
+  }
+  EXPECT_TRUE(console->set_var("rate", "4294967295"));
+  EXPECT_EQ(rate, 4294967295u);
+  EXPECT_EQ(run("rate -1"), LINES{"! WARNING: rate: -1 is out of range (0..4294967295), kept 4294967295"});
+  EXPECT_FALSE(console->set_var("nosuch", "1"));
+  EXPECT_FALSE(console->set_var("players", nullptr));
+
+  // A range beyond what the storage holds is refused at registration.
+  uint8_t wide = 0;
+  EXPECT_FALSE(console->add_var_u8("wide", &wide, {0, 256}));
+  EXPECT_FALSE(console->add_var_u8("upside", &wide, {5, 4}));
+  EXPECT_EQ(console->find_var("wide"), nullptr);
+}
+
+TEST_F(ConsoleVarsTest, TextThatMayNotBeBlankKeepsTheOldValue)
+{
+  char pilot[32] = "Pilot";
+  ASSERT_TRUE(console->add_var_text("pilot", pilot, sizeof pilot, CONSOLE_NOT_BLANK, count_change));
+  for (const char* blank : {"", " ", "    "}) {
+    SCOPED_TRACE(std::string("'") + blank + "'");
+    const int before = console->get_line_count();
+    EXPECT_FALSE(console->set_var("pilot", blank));
+    EXPECT_STREQ(pilot, "Pilot");
+    EXPECT_EQ(lines_from(before), LINES{"! WARNING: pilot: a blank value is refused, kept Pilot"});
+  }
+  EXPECT_EQ(changes, 0);
+  // A line shows the value when nothing but blanks follows the name.
+  EXPECT_EQ(run("pilot   "), LINES{"pilot Pilot"});
+  EXPECT_TRUE(console->set_var("pilot", " Ace "));
+  EXPECT_STREQ(pilot, " Ace ");
+  EXPECT_EQ(run("pilot Top Gun"), LINES{});
+  EXPECT_STREQ(pilot, "Top Gun");
+  EXPECT_EQ(changes, 2);
+  // Without the rule, set_var stores a blank text as it is.
+  EXPECT_TRUE(console->set_var("name", ""));
+  EXPECT_STREQ(s.name, "");
 }
 
 namespace {

@@ -83,6 +83,30 @@ TEST_F(E2eHeadless, ConfigurationOffEveryDefaultIsWrittenBackUnchanged)
   EXPECT_EQ(read_file("config.cfg"), config + golden.substr(golden.find(last_variable) + last_variable.size()));
 }
 
+// Values out of their settings' ranges, in config.cfg and in autoexec.cfg,
+// keep the defaults with a warning each, and the configuration is written
+// back as the defaults write it.
+TEST_F(E2eHeadless, SettingsOutOfRangeKeepTheirDefaults)
+{
+  write_file("config.cfg", "sv_maxplayers 99999\r\nsv_port 0\r\nn_speed 0\r\n");
+  write_file("autoexec.cfg", "sv_maxplayers 200\nsv_port abc\nsv_port 65535\nn_speed 5\nsv_maxrate -1\nquit\n");
+  ASSERT_EQ(run_program({"-q"}, true), 0) << read_file("stderr.txt");
+  std::string missing;
+  EXPECT_TRUE(in_order(read_file("vrn2.log"),
+                       {"executing 'config.cfg'...\n",
+                        "! WARNING: sv_maxplayers: 99999 is out of range (1..16), kept 8\n",
+                        "! WARNING: sv_port: 0 is out of range (1..65534), kept 14200\n",
+                        "! WARNING: n_speed: 0 is out of range (1..4), kept 4\n", "executing 'autoexec.cfg'...\n",
+                        "! WARNING: sv_maxplayers: 200 is out of range (1..16), kept 8\n",
+                        "! WARNING: sv_port: abc is out of range (1..65534), kept 14200\n",
+                        "! WARNING: sv_port: 65535 is out of range (1..65534), kept 14200\n",
+                        "! WARNING: n_speed: 5 is out of range (1..4), kept 4\n",
+                        "! WARNING: sv_maxrate: -1 is out of range (0..4294967295), kept 0\n"},
+                       &missing))
+      << "missing or out of order: " << missing;
+  EXPECT_EQ(read_file("config.cfg"), golden_config());
+}
+
 // A service manager sees the end of a process's output: a server that never
 // listened ends with 1 and says why in the last line, its settings saved all
 // the same.
@@ -104,8 +128,6 @@ TEST_F(E2eHeadless, ServerThatCantStartEndsWithOneAndTheReasonLast)
       {"sv_port " + port + "\n",
        "dedicated server not started: unable to listen on UDP ports " + port + " and " +
            std::to_string(taken.port + 1)},
-      {"sv_port 70000\n", "dedicated server not started: unable to listen on UDP ports 70000 and 70001"},
-      {"sv_port -3\n", "dedicated server not started: unable to listen on UDP ports -3 and -2"},
   };
   for (const CASE& c : cases) {
     SCOPED_TRACE(c.settings);

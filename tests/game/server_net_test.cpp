@@ -84,7 +84,8 @@ TEST_F(SERVER_NET_TEST, RateLimitedPlayerIsToldOnceWhileTheNoticeWaits)
 }
 
 // A budget too small for the handshake's messages in one period only slows
-// the join; one too large for a 16-bit count still holds.
+// the join, down to the least sv_maxrate takes; one too large for a 16-bit
+// count still holds.
 class ServerRate : public SERVER_NET_TEST, public testing::WithParamInterface<uint32_t> {};
 
 TEST_P(ServerRate, NewcomerJoinsWhateverTheBudget)
@@ -95,7 +96,7 @@ TEST_P(ServerRate, NewcomerJoinsWhateverTheBudget)
   EXPECT_EQ(peer->received.reason(), "");
 }
 
-INSTANTIATE_TEST_SUITE_P(Budgets, ServerRate, testing::Values(300u, 100000u));
+INSTANTIATE_TEST_SUITE_P(Budgets, ServerRate, testing::Values(1u, 300u, 100000u));
 
 TEST_F(SERVER_NET_TEST, BudgetAboveSixteenBitsStillLowersAFloodedPlayersNetspeed)
 {

@@ -24,6 +24,9 @@ void MENU_DRIVER_TEST::SetUp()
 {
   MENU_HEADLESS_TEST::SetUp();
   saved_settings = game_settings;
+  // The forms store the settings through the console, as the program has it.
+  register_session_settings();
+  register_netspeed_setting();
 }
 
 void MENU_DRIVER_TEST::TearDown()

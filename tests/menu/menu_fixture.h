@@ -20,7 +20,8 @@ class MENU_HEADLESS_TEST : public GUI_HEADLESS_TEST {
 
 // The menu played by GUI_DRIVER: the forms' loops are blocking loops, which
 // an action set up with driver.expect_loop plays through. The session
-// settings start as the program's defaults in every test.
+// settings start as the program's defaults in every test, registered with
+// the console.
 class MENU_DRIVER_TEST : public MENU_HEADLESS_TEST {
  protected:
   void SetUp() override;

@@ -2,11 +2,13 @@
 
 #include <allegro.h>
 
+#include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <string>
 #include <vector>
 
+#include "base/console.h"
 #include "base/gfx_control.h"
 #include "base/system.h"
 #include "game/game.h"
@@ -320,54 +322,134 @@ struct HOST_CASE {
   uint32_t stored_port;
   const char* players;
   uint8_t stored_players;
+  const char* rate;
+  uint32_t stored_rate;
   const char* password;
   const char* stored_password;
 };
 
-// Start stores the host form's fields; a port that is no port, or a player
-// count the signed setting can't hold or that leaves no room for the host,
-// keeps the one stored, with a warning.
+// Start stores the host form's fields; a port, player count or rate out of
+// its setting's range keeps the one stored, with the console's warning.
 TEST_F(MenuFormTest, StartStoresTheHostFormWithPortsAndPlayersInRange)
 {
   const HOST_CASE cases[] = {
-      {"abc", 14200, "300", 6, "0123456789AB", "012345678"},
-      {"0", 14200, "8", 8, "", ""},
-      {"70000", 14200, "-1", 6, "pw", "pw"},
-      {" 14300x", 14300, "16", 16, "123456789", "123456789"},
-      {"14301", 14301, "0", 6, "", ""},
-      {"14302", 14302, "127", 127, "", ""},
-      {"14303", 14303, "256", 6, "", ""},
+      {"abc", 14200, "300", 6, "5000", 5000, "0123456789AB", "012345678"},
+      {"0", 14200, "8", 8, "-5", 300, "", ""},
+      {"70000", 14200, "-1", 6, "0", 0, "pw", "pw"},
+      {" 14300x", 14300, "16", 16, "1", 1, "123456789", "123456789"},
+      {"14301", 14301, "0", 6, "4294967296", 300, "", ""},
+      {"65534", 65534, "17", 6, "x", 300, "", ""},
+      {"65535", 14200, "1", 1, "4294967295", 4294967295u, "", ""},
   };
   for (const HOST_CASE& c : cases) {
     SCOPED_TRACE(c.port);
     game_settings.game_port = 14200;
     game_settings.max_players = 6;
+    game_settings.max_rate = 300;
     game_settings.advertise = 1;
     const std::string long_name(40, 'n');
     const int32_t choice = run_screen(MENU_start_server_screen, [&](GUI_DRIVER& d) {
       // Game name, password, port, players, rate.
       EXPECT_STREQ(input(d, 2)->get_text(), "14200");
+      EXPECT_STREQ(input(d, 3)->get_text(), "6");
+      EXPECT_STREQ(input(d, 4)->get_text(), "300");
       fill(d, input(d, 0), long_name);
       fill(d, input(d, 1), c.password);
       fill(d, input(d, 2), c.port);
       fill(d, input(d, 3), c.players);
-      fill(d, input(d, 4), "-5");
+      fill(d, input(d, 4), c.rate);
       d.click(442, 424);  // the advertising box, checked before
       d.key(KEY_ENTER, 13);
     });
     EXPECT_EQ(choice, MENU_HOST_START);
     EXPECT_EQ(game_settings.game_port, c.stored_port);
     EXPECT_EQ(game_settings.max_players, c.stored_players);
+    EXPECT_EQ(game_settings.max_rate, c.stored_rate);
     EXPECT_STREQ(game_settings.password, c.stored_password);
     EXPECT_EQ(std::string(game_settings.server_name), std::string(31, 'n'));
-    EXPECT_EQ(int32_t(game_settings.max_rate), -5);
     EXPECT_EQ(game_settings.advertise, 0);
     if (c.stored_port == 14200) {
-      EXPECT_TRUE(console_has(std::string("! WARNING: menu: '") + c.port + "' is no port (1..65535), sv_port stays 14200"));
+      EXPECT_TRUE(
+          console_has(std::string("! WARNING: sv_port: ") + c.port + " is out of range (1..65534), kept 14200"));
     }
     if (c.stored_players == 6) {
-      EXPECT_TRUE(console_has(std::string("! WARNING: menu: '") + c.players +
-                              "' is no player count (1..127), sv_maxplayers stays 6"));
+      EXPECT_TRUE(console_has(std::string("! WARNING: sv_maxplayers: ") + c.players +
+                              " is out of range (1..16), kept 6"));
+    }
+    if (c.stored_rate == 300) {
+      EXPECT_TRUE(console_has(std::string("! WARNING: sv_maxrate: ") + c.rate +
+                              " is out of range (0..4294967295), kept 300"));
+    }
+  }
+}
+
+// Each ranged setting is checked in one place, the console: a typed line, a
+// line of config.cfg and the form that holds it store a value in range, and
+// keep the old one with the same warning line for one out of it.
+TEST_F(MenuFormTest, SettingsKeepTheirRangesWhereverTheValueComesFrom)
+{
+  enum WAY { TYPED, CONFIG_FILE, FORM };
+  const struct {
+    const char* name;
+    const char* value;
+    bool in_range;
+    const char* range;
+  } cases[] = {
+      {"sv_maxplayers", "1", true, "1..16"},        {"sv_maxplayers", "16", true, "1..16"},
+      {"sv_maxplayers", "0", false, "1..16"},       {"sv_maxplayers", "17", false, "1..16"},
+      {"sv_maxplayers", "200", false, "1..16"},     {"sv_port", "1", true, "1..65534"},
+      {"sv_port", "65534", true, "1..65534"},       {"sv_port", "0", false, "1..65534"},
+      {"sv_port", "65535", false, "1..65534"},      {"sv_port", "abc", false, "1..65534"},
+      {"n_speed", "1", true, "1..4"},               {"n_speed", "4", true, "1..4"},
+      {"n_speed", "0", false, "1..4"},              {"n_speed", "5", false, "1..4"},
+      {"sv_maxrate", "0", true, "0..4294967295"},   {"sv_maxrate", "1", true, "0..4294967295"},
+      {"sv_maxrate", "-1", false, "0..4294967295"},
+  };
+  const GAME_SETTINGS defaults = game_settings;
+  for (const auto& c : cases) {
+    for (WAY way : {TYPED, CONFIG_FILE, FORM}) {
+      // The speed list offers only the four speeds there are.
+      if (way == FORM && std::strcmp(c.name, "n_speed") == 0 && !c.in_range)
+        continue;
+      SCOPED_TRACE(std::string(c.name) + " " + c.value +
+                   (way == TYPED ? " typed" : way == FORM ? " in the form" : " in config.cfg"));
+      game_settings = defaults;
+      const CONSOLE_VAR* var = console->find_var(c.name);
+      ASSERT_NE(var, nullptr);
+      const std::string before = console->format_var(var, false);
+      const size_t lines = console_lines().size();
+      const std::string line = std::string(c.name) + " " + c.value;
+      if (way == TYPED) {
+        console->execute(line.c_str());
+      } else if (way == CONFIG_FILE) {
+        write_file("config.cfg", line + "\r\n");
+        ASSERT_TRUE(console->exec("config.cfg"));
+      } else if (std::strcmp(c.name, "n_speed") == 0) {
+        const int32_t row = std::atoi(c.value) - 1;
+        EXPECT_EQ(run_screen(MENU_player_setup_screen, [&](GUI_DRIVER& d) {
+          d.click_list_row(d.lists().at(0), row);
+          d.key(KEY_ENTER, 13);
+        }), MENU_SETUP_OK);
+      } else {
+        // Game name, password, port, players, rate.
+        const size_t field = std::strcmp(c.name, "sv_port") == 0         ? 2
+                             : std::strcmp(c.name, "sv_maxplayers") == 0 ? 3
+                                                                         : 4;
+        EXPECT_EQ(run_screen(MENU_start_server_screen, [&](GUI_DRIVER& d) {
+          fill(d, input(d, field), c.value);
+          d.key(KEY_ENTER, 13);
+        }), MENU_HOST_START);
+      }
+      const std::vector<std::string> all = console_lines();
+      std::vector<std::string> warnings;
+      for (size_t i = lines; i < all.size(); ++i)
+        if (all[i].rfind("! WARNING:", 0) == 0)
+          warnings.push_back(all[i]);
+      EXPECT_EQ(console->format_var(var, false), c.in_range ? line : before);
+      const std::string kept = before.substr(before.find(' ') + 1);
+      EXPECT_EQ(warnings, c.in_range ? std::vector<std::string>{}
+                                     : std::vector<std::string>{std::string("! WARNING: ") + c.name + ": " + c.value +
+                                                                " is out of range (" + c.range + "), kept " + kept});
     }
   }
 }
@@ -441,21 +523,23 @@ TEST_F(MenuFormTest, OkStoresTheNameAndTheSpeedRow)
   EXPECT_EQ(game_settings.netspeed, 2);
 }
 
-TEST(MenuNumbers, FormsReadNumbersLikeTheConsole)
+// A blank name is refused as the console refuses it: the old one stays,
+// with a warning, and the speed is stored all the same.
+TEST_F(MenuFormTest, OkKeepsTheNameWhenTheFieldIsBlank)
 {
-  const struct {
-    const char* text;
-    int32_t value;
-    bool digits;
-  } cases[] = {
-      {"42", 42, true},       {"  -7x", -7, true},         {"+5", 5, true},     {"abc", 0, false},
-      {"", 0, false},         {"-", 0, false},             {"12 34", 12, true}, {"99999999999", INT32_MAX, true},
-      {"-99999999999", INT32_MIN, true},
-  };
-  for (const auto& c : cases) {
-    bool digits = !c.digits;
-    EXPECT_EQ(menu_parse_int(c.text, &digits), c.value) << c.text;
-    EXPECT_EQ(digits, c.digits) << c.text;
+  for (const char* blank : {"", "   "}) {
+    SCOPED_TRACE(std::string("'") + blank + "'");
+    std::snprintf(game_settings.player_name, sizeof game_settings.player_name, "Pilot");
+    game_settings.netspeed = 4;
+    const int32_t choice = run_screen(MENU_player_setup_screen, [&](GUI_DRIVER& d) {
+      fill(d, input(d, 0), blank);
+      d.click_list_row(d.lists().at(0), 0);
+      d.key(KEY_ENTER, 13);
+    });
+    EXPECT_EQ(choice, MENU_SETUP_OK);
+    EXPECT_STREQ(game_settings.player_name, "Pilot");
+    EXPECT_EQ(game_settings.netspeed, 1);
+    EXPECT_TRUE(console_has("! WARNING: name: a blank value is refused, kept Pilot"));
   }
 }
 
