@@ -214,7 +214,7 @@ TEST_F(SystemTest, LogicTicksCountFiftyASecond)
   const uint32_t start = platform_ms();
   before = logic_ticks.load();
   platform_timer_set_manual(false);
-  for (int i = 0; i < 12000 && logic_ticks.load() - before < 25; ++i)
+  for (int i = 0; i < 6000 && logic_ticks.load() - before < 25; ++i)
     platform_sleep_ms(10);
   const int32_t counted = logic_ticks.load() - before;
   const uint32_t elapsed = platform_ms() - start;

@@ -2,6 +2,7 @@
 #include <allegro/internal/aintern.h>
 
 #include <cstdint>
+#include <cstdio>
 #include <cstring>
 #include <filesystem>
 #include <string>
@@ -271,6 +272,9 @@ TEST_F(DfeditEdit, ReadAndLoadRefuseAFileCutShortAnywhere)
     EXPECT_EQ(names_of(back), (std::vector<std::string>{"A", "MAP"}));
     unload_datafile(back);
     for (size_t cut = 0; cut < whole.size(); cut++) {
+      // A new file each time: a file cut to nothing and written again is
+      // flushed to the disk when it closes, which a busy disk makes slow.
+      std::remove("cut.dat");
       write_file("cut.dat", whole.substr(0, cut));
       if (dfedit_read_datafile("cut.dat") || dfedit_load_datafile("cut.dat", 0, nullptr))
         ADD_FAILURE() << "cut after " << cut << " of " << whole.size() << " bytes";

@@ -50,7 +50,7 @@ TEST(Timer, RealClockCountsWhileRunning)
   ASSERT_EQ(platform_timer_install(count_fast, 100), 0);
   // A bound that only a stopped clock reaches: a busy machine may starve the
   // timer's thread for a while.
-  for (int i = 0; i < 12000 && fast.load() < 10; ++i)
+  for (int i = 0; i < 6000 && fast.load() < 10; ++i)
     platform_sleep_ms(10);
   EXPECT_GE(fast.load(), 10);
   platform_timer_stop();
