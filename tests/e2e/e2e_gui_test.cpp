@@ -4,6 +4,7 @@
 #include <chrono>
 #include <cstdio>
 #include <fcntl.h>
+#include <filesystem>
 #include <functional>
 #include <signal.h>
 #include <sys/file.h>
@@ -632,6 +633,20 @@ class E2eGuiEditor : public E2eGui {
     xdotool("keyup Control_L");
   }
 
+  // The level files in the test's folder and its maps folder, for a save
+  // that went elsewhere.
+  static std::string level_files()
+  {
+    std::string out;
+    for (const char* folder : {".", "maps"})
+      for (const auto& entry : std::filesystem::directory_iterator(folder)) {
+        const std::string name = entry.path().filename().string();
+        if (folder[0] == 'm' || name.find("vrm") != std::string::npos || name.find("smoke") != std::string::npos)
+          out += " '" + entry.path().string() + "'";
+      }
+    return out;
+  }
+
   // The screen fields of the view at 800 by 600, scrolled to (0, 0): the
   // view starts at y 50.
   static RECT field_centre(int fx, int fy) { return RECT{fx * 32 + 8, 50 + fy * 32 + 8, 16, 16}; }
@@ -731,7 +746,7 @@ TEST_F(E2eGuiEditor, ALevelMadePaintedAndSaved)
   xdotool("key Return");
   // The alert's middle line, centred, with the selector gone.
   wait_for_text("15-saved", RECT{320, 262, 160, 20}, &selector_title);
-  EXPECT_TRUE(file_exists("maps/smoke.vrm"));
+  EXPECT_TRUE(file_exists("maps/smoke.vrm")) << "the level files there:" << level_files();
   xdotool("key Return");
   wait_for_no_text("16-back", RECT{320, 262, 160, 20});
 
