@@ -42,6 +42,15 @@ bool parse_integer(const char* text, long long* value)
 
 bool is_blank(const char* text) { return text[std::strspn(text, " ")] == 0; }
 
+// The variable's value, read from the owner's storage.
+template <class T>
+T stored(const CONSOLE_VAR* var)
+{
+  T value;
+  std::memcpy(&value, var->value, sizeof value);
+  return value;
+}
+
 uint8_t parse_bool(const char* word)
 {
   if (strcasecmp(word, "true") == 0)
@@ -205,66 +214,39 @@ bool CONSOLE::assign_value(CONSOLE_VAR* var, const char* value)
 void CONSOLE::format_value(const CONSOLE_VAR* var, char* out, size_t size)
 {
   switch (var->type) {
-    case CVAR_I16: {
-      int16_t v;
-      std::memcpy(&v, var->value, 2);
-      std::snprintf(out, size, "%d", int(v));
+    case CVAR_I16:
+      std::snprintf(out, size, "%d", int(stored<int16_t>(var)));
       break;
-    }
-    case CVAR_U16: {
-      uint16_t v;
-      std::memcpy(&v, var->value, 2);
-      std::snprintf(out, size, "%d", int(v));
+    case CVAR_U16:
+      std::snprintf(out, size, "%d", int(stored<uint16_t>(var)));
       break;
-    }
-    case CVAR_I32: {
-      int32_t v;
-      std::memcpy(&v, var->value, 4);
-      std::snprintf(out, size, "%d", int(v));
+    case CVAR_I32:
+      std::snprintf(out, size, "%d", int(stored<int32_t>(var)));
       break;
-    }
-    case CVAR_U32: {
+    case CVAR_U32:
       // Unsigned, so that what is saved reads back within the range.
-      uint32_t v;
-      std::memcpy(&v, var->value, 4);
-      std::snprintf(out, size, "%u", unsigned(v));
+      std::snprintf(out, size, "%u", unsigned(stored<uint32_t>(var)));
       break;
-    }
-    case CVAR_I8: {
-      int8_t v;
-      std::memcpy(&v, var->value, 1);
-      std::snprintf(out, size, "%d", int(v));
+    case CVAR_I8:
+      std::snprintf(out, size, "%d", int(stored<int8_t>(var)));
       break;
-    }
-    case CVAR_U8: {
-      uint8_t v;
-      std::memcpy(&v, var->value, 1);
-      std::snprintf(out, size, "%d", int(v));
+    case CVAR_U8:
+      std::snprintf(out, size, "%d", int(stored<uint8_t>(var)));
       break;
-    }
-    case CVAR_FLOAT: {
-      float v;
-      std::memcpy(&v, var->value, 4);
-      std::snprintf(out, size, "%f", double(v));
+    case CVAR_FLOAT:
+      std::snprintf(out, size, "%f", double(stored<float>(var)));
       break;
-    }
-    case CVAR_DOUBLE: {
-      double v;
-      std::memcpy(&v, var->value, 8);
-      std::snprintf(out, size, "%f", v);
+    case CVAR_DOUBLE:
+      std::snprintf(out, size, "%f", stored<double>(var));
       break;
-    }
     case CVAR_TEXT: {
       const char* text = static_cast<const char*>(var->value);
       std::snprintf(out, size, "%.*s", int(strnlen(text, size_t(var->size))), text);
       break;
     }
-    case CVAR_BOOL: {
-      uint8_t v;
-      std::memcpy(&v, var->value, 1);
-      std::snprintf(out, size, "%s", v ? "true" : "false");
+    case CVAR_BOOL:
+      std::snprintf(out, size, "%s", stored<uint8_t>(var) ? "true" : "false");
       break;
-    }
     default:
       out[0] = 0;
       break;
