@@ -43,10 +43,12 @@ enum CONSOLE_VAR_TYPE : uint16_t {
   CVAR_U8 = 10,
 };
 
-// The values an integer variable may take, both ends included.
+// The values an integer variable may take, both ends included; with
+// zero_too, 0 as well (a setting whose 0 means "off").
 struct CONSOLE_RANGE {
   int64_t min;
   int64_t max;
+  bool zero_too = false;
 };
 
 // What a text variable refuses.
@@ -122,7 +124,8 @@ class CONSOLE : public DRAWER {
   // An integer variable keeps to its range: to what its storage holds, or to
   // the range it is registered with. A value outside it, or a text that is no
   // number, keeps the old value with the one warning line
-  // "<name>: <value> is out of range (<min>..<max>), kept <old>".
+  // "<name>: <value> is out of range (<min>..<max>), kept <old>", the range
+  // shown as "0 or <min>..<max>" where 0 is taken too.
   bool add_var_i16(const char* name, int16_t* value, CONSOLE_CHANGE_FN on_change = nullptr);
   bool add_var_i16(const char* name, int16_t* value, CONSOLE_CONTEXT_CHANGE_FN on_change, void* context);
   bool add_var_u16(const char* name, uint16_t* value, CONSOLE_CHANGE_FN on_change = nullptr);

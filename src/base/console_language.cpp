@@ -169,10 +169,11 @@ bool CONSOLE::assign_value(CONSOLE_VAR* var, const char* value)
     case CVAR_I8:
     case CVAR_U8: {
       long long v = 0;
-      if (!parse_integer(value, &v) || v < var->range.min || v > var->range.max) {
+      const CONSOLE_RANGE& r = var->range;
+      if (!parse_integer(value, &v) || ((v < r.min || v > r.max) && !(r.zero_too && v == 0))) {
         format_value(var, old, sizeof old);
-        system_log_level(LOG_LEVEL_WARNING, "%s: %s is out of range (%lld..%lld), kept %s", var->name, value,
-                         static_cast<long long>(var->range.min), static_cast<long long>(var->range.max), old);
+        system_log_level(LOG_LEVEL_WARNING, "%s: %s is out of range (%s%lld..%lld), kept %s", var->name, value,
+                         r.zero_too ? "0 or " : "", static_cast<long long>(r.min), static_cast<long long>(r.max), old);
         return false;
       }
       store_integer(var->value, var->size, v);

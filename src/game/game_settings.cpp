@@ -4,6 +4,7 @@
 
 #include "base/console.h"
 #include "base/system.h"
+#include "game/server.h"
 #include "object/player_info.h"
 
 GAME_SETTINGS game_settings = {
@@ -19,10 +20,8 @@ void register_session_settings()
   console->add_var_text("target", game_settings.target, sizeof game_settings.target);
   // The server's slots; with none it would refuse even its host as full.
   console->add_var_u8("sv_maxplayers", &game_settings.max_players, {1, MAX_PLAYERS});
-  // 0 is no limit, and no other budget keeps a newcomer out: the first bundle
-  // of every period goes out whatever the budget, so at 1 byte a second the
-  // handshake still takes a step a second, some 5 of the 20 seconds it has.
-  console->add_var_u32("sv_maxrate", &game_settings.max_rate, {0, UINT32_MAX});
+  // 0 is no limit.
+  console->add_var_u32("sv_maxrate", &game_settings.max_rate, {SERVER::LEAST_MAX_RATE, UINT32_MAX, true});
   // The game-info port is the one above it.
   console->add_var_u32("sv_port", &game_settings.game_port, {1, 65534});
   console->add_var_bool("sv_advertise", &game_settings.advertise);

@@ -71,6 +71,12 @@ class SERVER : public OBJECT_SERVER {
   static constexpr int32_t SHIP_EVENT_BACKLOG = 64;
   // A control word applied this often gives what any more applications give.
   static constexpr uint32_t MAX_CONTROL_REPLAYS = 11;
+  // The least sv_maxrate besides 0 (no limit): a newcomer's handshake sends
+  // some 530 bytes, a longer level name a few more, so with this budget a
+  // second the handshake is never held back. Below it the first bundle of
+  // each second still goes, but a player waits seconds to join and then
+  // sees the game in jerks of a second.
+  static constexpr uint32_t LEAST_MAX_RATE = 1024;
   // A player's chat: a line every CHAT_INTERVAL ticks (two a second), up to
   // CHAT_BURST at once after a pause; more are dropped. Nobody is sent chat
   // while this many reliable messages wait for it, so others' chat can't

@@ -101,7 +101,7 @@ TEST_F(E2eHeadless, SettingsOutOfRangeKeepTheirDefaults)
                         "! WARNING: sv_port: abc is out of range (1..65534), kept 14200\n",
                         "! WARNING: sv_port: 65535 is out of range (1..65534), kept 14200\n",
                         "! WARNING: n_speed: 5 is out of range (1..4), kept 4\n",
-                        "! WARNING: sv_maxrate: -1 is out of range (0..4294967295), kept 0\n"},
+                        "! WARNING: sv_maxrate: -1 is out of range (0 or 1024..4294967295), kept 0\n"},
                        &missing))
       << "missing or out of order: " << missing;
   EXPECT_EQ(read_file("config.cfg"), golden_config());

@@ -84,8 +84,8 @@ TEST_F(SERVER_NET_TEST, RateLimitedPlayerIsToldOnceWhileTheNoticeWaits)
 }
 
 // A budget too small for the handshake's messages in one period only slows
-// the join, down to the least sv_maxrate takes; one too large for a 16-bit
-// count still holds.
+// the join, down to a byte a second, below what the console lets sv_maxrate
+// be; one too large for a 16-bit count still holds.
 class ServerRate : public SERVER_NET_TEST, public testing::WithParamInterface<uint32_t> {};
 
 TEST_P(ServerRate, NewcomerJoinsWhateverTheBudget)

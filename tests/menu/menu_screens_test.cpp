@@ -336,7 +336,8 @@ TEST_F(MenuFormTest, StartStoresTheHostFormWithPortsAndPlayersInRange)
       {"abc", 14200, "300", 6, "5000", 5000, "0123456789AB", "012345678"},
       {"0", 14200, "8", 8, "-5", 300, "", ""},
       {"70000", 14200, "-1", 6, "0", 0, "pw", "pw"},
-      {" 14300x", 14300, "16", 16, "1", 1, "123456789", "123456789"},
+      {" 14300x", 14300, "16", 16, "1023", 300, "123456789", "123456789"},
+      {"14302", 14302, "2", 2, "1024", 1024, "", ""},
       {"14301", 14301, "0", 6, "4294967296", 300, "", ""},
       {"65534", 65534, "17", 6, "x", 300, "", ""},
       {"65535", 14200, "1", 1, "4294967295", 4294967295u, "", ""},
@@ -378,7 +379,7 @@ TEST_F(MenuFormTest, StartStoresTheHostFormWithPortsAndPlayersInRange)
     }
     if (c.stored_rate == 300) {
       EXPECT_TRUE(console_has(std::string("! WARNING: sv_maxrate: ") + c.rate +
-                              " is out of range (0..4294967295), kept 300"));
+                              " is out of range (0 or 1024..4294967295), kept 300"));
     }
   }
 }
@@ -402,8 +403,11 @@ TEST_F(MenuFormTest, SettingsKeepTheirRangesWhereverTheValueComesFrom)
       {"sv_port", "65535", false, "1..65534"},      {"sv_port", "abc", false, "1..65534"},
       {"n_speed", "1", true, "1..4"},               {"n_speed", "4", true, "1..4"},
       {"n_speed", "0", false, "1..4"},              {"n_speed", "5", false, "1..4"},
-      {"sv_maxrate", "0", true, "0..4294967295"},   {"sv_maxrate", "1", true, "0..4294967295"},
-      {"sv_maxrate", "-1", false, "0..4294967295"},
+      {"sv_maxrate", "0", true, "0 or 1024..4294967295"},
+      {"sv_maxrate", "1024", true, "0 or 1024..4294967295"},
+      {"sv_maxrate", "1", false, "0 or 1024..4294967295"},
+      {"sv_maxrate", "1023", false, "0 or 1024..4294967295"},
+      {"sv_maxrate", "-1", false, "0 or 1024..4294967295"},
   };
   const GAME_SETTINGS defaults = game_settings;
   for (const auto& c : cases) {
