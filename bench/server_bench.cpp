@@ -66,6 +66,11 @@ std::unique_ptr<SESSION_HARNESS> make_session(int netspeed, benchmark::State& st
     state.SkipWithError("the server didn't start");
     return nullptr;
   }
+  // Connecting waits on the link layer's real resend clock, so set-up ticks
+  // are paced; 10,000 of them is 20 s at most.
+  session->before_tick = [] { platform_sleep_ms(2); };
+  // Every player comes from this host, which the server lets only a few
+  // newcomers at a time into the handshake: they come a few at a time.
   for (int i = 0; i < PLAYERS; i++) {
     if (session->add_client("player" + std::to_string(i)) != i) {
       state.SkipWithError("a player couldn't connect");
@@ -73,6 +78,18 @@ std::unique_ptr<SESSION_HARNESS> make_session(int netspeed, benchmark::State& st
     }
     // Flying on makes room on the spawn point for the next ship.
     session->controls(i) = CONTROL_ATTACK1 | CONTROL_ACCELERATE;
+    const int added = i + 1;
+    auto all_in = [&] {
+      for (int j = 0; j < added; j++) {
+        if (!session->client(j)->is_connected())
+          return false;
+      }
+      return true;
+    };
+    if ((added % SERVER::HANDSHAKES_PER_HOST == 0 || added == PLAYERS) && !session->run_until(all_in, 10000)) {
+      state.SkipWithError("the players didn't get into the game");
+      return nullptr;
+    }
   }
   auto all_have_ships = [&] {
     for (int i = 0; i < PLAYERS; i++) {
@@ -81,9 +98,6 @@ std::unique_ptr<SESSION_HARNESS> make_session(int netspeed, benchmark::State& st
     }
     return true;
   };
-  // Connecting waits on the link layer's real resend clock, so set-up ticks
-  // are paced; 10,000 of them is 20 s at most.
-  session->before_tick = [] { platform_sleep_ms(2); };
   if (!session->run_until(all_have_ships, 10000)) {
     state.SkipWithError("the players didn't get their ships");
     return nullptr;
