@@ -166,9 +166,11 @@ class E2eGui : public testing::Test {
   {
     xdotool("key q");
     int code = -1;
-    EXPECT_TRUE(wait_for_end(pid, LIMIT_S * 1000, &code)) << "still running long after Quit";
-    EXPECT_EQ(code, 0) << read_file("stderr.txt");
+    // One still running is ended by TearDown: its window left on the display
+    // would be the next test's.
+    ASSERT_TRUE(wait_for_end(pid, LIMIT_S * 1000, &code)) << "still running long after Quit";
     pid = 0;
+    EXPECT_EQ(code, 0) << read_file("stderr.txt");
   }
 
   TEMP_DIR dir;
@@ -789,7 +791,7 @@ class E2eGuiClose : public E2eGui {
     ASSERT_TRUE(send_close_request(window)) << "the window takes no close request";
     int code = -1;
     // One still running is ended by TearDown.
-    ASSERT_TRUE(wait_for_end(pid, 30000, &code)) << "still running 30 s after the close request";
+    ASSERT_TRUE(wait_for_end(pid, LIMIT_S * 1000, &code)) << "still running long after the close request";
     pid = 0;
     EXPECT_EQ(code, 0) << read_file("stderr.txt");
     std::string missing;
