@@ -107,14 +107,14 @@ bool CONSOLE::claim_name(const char* name, char* out) const
   return true;
 }
 
-bool CONSOLE::add_var(const char* name, const CONSOLE_VAR& spec, const char* log_format)
+bool CONSOLE::add_var(const char* name, const CONSOLE_VAR& entry, const char* log_format)
 {
   char cut[MAX_NAME + 1];
-  if (!spec.value || spec.size < 1)
+  if (!entry.value || entry.size < 1)
     return false;
   if (!claim_name(name, cut))
     return false;
-  CONSOLE_VAR* var = new (std::nothrow) CONSOLE_VAR(spec);
+  CONSOLE_VAR* var = new (std::nothrow) CONSOLE_VAR(entry);
   if (!var || !vars.append(var)) {
     delete var;
     system_log_level(LOG_LEVEL_ERROR, "CONSOLE: unable to create new handle");
@@ -128,13 +128,13 @@ bool CONSOLE::add_var(const char* name, const CONSOLE_VAR& spec, const char* log
 template <class T>
 bool CONSOLE::add_typed_var(const char* name, T* value, uint16_t type, CONSOLE_RANGE range, CONSOLE_CHANGE_FN on_change)
 {
-  CONSOLE_VAR spec = {};
-  spec.value = value;
-  spec.type = type;
-  spec.size = int16_t(sizeof(T));
-  spec.on_change = on_change;
-  spec.range = range;
-  return add_var(name, spec, "CONSOLE: variable created ('%s')");
+  CONSOLE_VAR entry = {};
+  entry.value = value;
+  entry.type = type;
+  entry.size = int16_t(sizeof(T));
+  entry.on_change = on_change;
+  entry.range = range;
+  return add_var(name, entry, "CONSOLE: variable created ('%s')");
 }
 
 bool CONSOLE::add_var_i16(const char* name, int16_t* value, CONSOLE_CHANGE_FN on_change)
@@ -144,14 +144,14 @@ bool CONSOLE::add_var_i16(const char* name, int16_t* value, CONSOLE_CHANGE_FN on
 
 bool CONSOLE::add_var_i16(const char* name, int16_t* value, CONSOLE_CONTEXT_CHANGE_FN on_change, void* context)
 {
-  CONSOLE_VAR spec = {};
-  spec.value = value;
-  spec.type = CVAR_I16;
-  spec.size = int16_t(sizeof *value);
-  spec.on_context_change = on_change;
-  spec.context = context;
-  spec.range = storage_range<int16_t>();
-  return add_var(name, spec, "CONSOLE: variable created ('%s')");
+  CONSOLE_VAR entry = {};
+  entry.value = value;
+  entry.type = CVAR_I16;
+  entry.size = int16_t(sizeof *value);
+  entry.on_context_change = on_change;
+  entry.context = context;
+  entry.range = storage_range<int16_t>();
+  return add_var(name, entry, "CONSOLE: variable created ('%s')");
 }
 
 bool CONSOLE::add_var_u16(const char* name, uint16_t* value, CONSOLE_CHANGE_FN on_change)
@@ -215,32 +215,32 @@ bool CONSOLE::add_var_text(const char* name, char* buffer, int size, CONSOLE_TEX
 {
   if (size > 32767)
     return false;
-  CONSOLE_VAR spec = {};
-  spec.value = buffer;
-  spec.type = CVAR_TEXT;
-  spec.size = int16_t(size);
-  spec.on_change = on_change;
-  spec.text_rule = rule;
-  return add_var(name, spec, "CONSOLE: stringvariable created ('%s')");
+  CONSOLE_VAR entry = {};
+  entry.value = buffer;
+  entry.type = CVAR_TEXT;
+  entry.size = int16_t(size);
+  entry.on_change = on_change;
+  entry.text_rule = rule;
+  return add_var(name, entry, "CONSOLE: stringvariable created ('%s')");
 }
 
-bool CONSOLE::add_command(const char* name, const CONSOLE_COMMAND& spec)
+bool CONSOLE::add_command(const char* name, const CONSOLE_COMMAND& entry)
 {
   char cut[MAX_NAME + 1];
-  if (!spec.handler && !spec.context_handler)
+  if (!entry.handler && !entry.context_handler)
     return false;
   std::snprintf(cut, sizeof cut, "%s", name ? name : "");
   CONSOLE_COMMAND* orphan = find_command(cut);
   if (orphan && !orphan->handler && !orphan->context_handler) {
     // Key bindings hold the entry, so it is taken over rather than replaced.
-    *orphan = spec;
+    *orphan = entry;
     std::memcpy(orphan->name, cut, sizeof cut);
     system_log_level(LOG_LEVEL_INFO, "CONSOLE: command created ('%s')", orphan->name);
     return true;
   }
   if (!claim_name(name, cut))
     return false;
-  CONSOLE_COMMAND* cmd = new (std::nothrow) CONSOLE_COMMAND(spec);
+  CONSOLE_COMMAND* cmd = new (std::nothrow) CONSOLE_COMMAND(entry);
   if (!cmd || !commands.append(cmd)) {
     delete cmd;
     system_log_level(LOG_LEVEL_ERROR, "CONSOLE: unable to create new handle");
@@ -253,19 +253,19 @@ bool CONSOLE::add_command(const char* name, const CONSOLE_COMMAND& spec)
 
 bool CONSOLE::add_command(const char* name, CONSOLE_COMMAND_FN handler, bool listed)
 {
-  CONSOLE_COMMAND spec = {};
-  spec.handler = handler;
-  spec.listed = listed ? 1 : 0;
-  return add_command(name, spec);
+  CONSOLE_COMMAND entry = {};
+  entry.handler = handler;
+  entry.listed = listed ? 1 : 0;
+  return add_command(name, entry);
 }
 
 bool CONSOLE::add_command(const char* name, CONSOLE_CONTEXT_COMMAND_FN handler, void* context, bool listed)
 {
-  CONSOLE_COMMAND spec = {};
-  spec.context_handler = handler;
-  spec.context = context;
-  spec.listed = listed ? 1 : 0;
-  return add_command(name, spec);
+  CONSOLE_COMMAND entry = {};
+  entry.context_handler = handler;
+  entry.context = context;
+  entry.listed = listed ? 1 : 0;
+  return add_command(name, entry);
 }
 
 bool CONSOLE::add_alias(const char* name, const char* command)

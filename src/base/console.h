@@ -255,12 +255,12 @@ class CONSOLE : public DRAWER {
   const char* get_history_line(int which, int index) const;
 
  private:
-  // The name is given apart; the rest of spec is the variable.
-  bool add_var(const char* name, const CONSOLE_VAR& spec, const char* log_format);
+  // The name is given apart; the rest of entry is the variable.
+  bool add_var(const char* name, const CONSOLE_VAR& entry, const char* log_format);
   template <class T>
   bool add_typed_var(const char* name, T* value, uint16_t type, CONSOLE_RANGE range, CONSOLE_CHANGE_FN on_change);
   bool claim_name(const char* name, char* out) const;
-  bool add_command(const char* name, const CONSOLE_COMMAND& spec);
+  bool add_command(const char* name, const CONSOLE_COMMAND& entry);
   void assign_var(CONSOLE_VAR* var, const char* line);
   // The one place a value is checked and stored; false, with the warning
   // line, when it is refused.
