@@ -6,15 +6,6 @@
 
 #include "netlink/link.h"
 
-namespace {
-// The host part of an address text: everything before its last ':'.
-size_t host_length(const char* address)
-{
-  const char* colon = std::strrchr(address, ':');
-  return colon ? size_t(colon - address) : std::strlen(address);
-}
-}  // namespace
-
 bool channel_accepts(LINK_CHANNEL* channel, bool target_set, LINK_CONN* conn, const char* sender)
 {
   if (!channel || !sender)
@@ -25,15 +16,7 @@ bool channel_accepts(LINK_CHANNEL* channel, bool target_set, LINK_CONN* conn, co
   }
   if (link_channel_driver_id(channel) == LINK_DRIVER_LOCAL_HOST)
     return true;
-  return conn && same_host(link_get_peer(conn), sender);
-}
-
-bool same_host(const char* a, const char* b)
-{
-  if (!a || !b)
-    return false;
-  size_t n = host_length(a);
-  return n == host_length(b) && std::strncmp(a, b, n) == 0;
+  return conn && link_same_host(link_get_peer(conn), sender);
 }
 
 void count_down_delays(LIST<PACKET_RECORD>& queue)

@@ -16,9 +16,6 @@ struct LINK_CONN;
 // every sender is this process, anything is taken).
 bool channel_accepts(LINK_CHANNEL* channel, bool target_set, LINK_CONN* conn, const char* sender);
 
-// Whether two address texts name the same host, whatever their ports.
-bool same_host(const char* a, const char* b);
-
 // Every record's delay falls by one tick.
 void count_down_delays(LIST<PACKET_RECORD>& queue);
 // Copies the oldest ready record (delay below 1), at most max bytes, into

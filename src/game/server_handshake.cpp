@@ -205,7 +205,7 @@ int32_t SERVER::handshakes_from(const char* peer) const
 {
   int32_t count = 0;
   for (const PLAYER_INFO& p : players) {
-    if (p.state >= 1 && p.state <= 5 && same_host(link_get_peer(p.conn), peer))
+    if (p.state >= 1 && p.state <= 5 && link_same_host(link_get_peer(p.conn), peer))
       count++;
   }
   return count;

@@ -186,6 +186,10 @@ void link_service();
 // nothing written, when an input is missing, the port part is not a port or
 // the result doesn't fit.
 int link_join_host_port(const char* a, const char* b, char* out, int out_size);
+// Whether two address texts name the same host, whatever their ports: the
+// host is what comes before the last ':', and a text without one (a Local
+// Host port) is a host of its own. False when either is missing.
+bool link_same_host(const char* a, const char* b);
 int link_address_from_target(LINK_CHANNEL* channel, const char* b, char* out, int out_size);
 int link_address_from_peer(LINK_CONN* conn, const char* b, char* out, int out_size);
 LINK_ADDRESS_PREP* link_start_address(int driver_id, const char* source, char* destination);

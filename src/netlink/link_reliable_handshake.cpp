@@ -35,26 +35,12 @@ int count_unverified(STATE* ls)
   return n;
 }
 
-// The length of an address text's host: what comes before its last ':'. A
-// text without one (a Local Host port) is a host of its own.
-size_t host_length(const char* address)
-{
-  const char* colon = std::strrchr(address, ':');
-  return colon ? size_t(colon - address) : std::strlen(address);
-}
-
-bool same_host(const char* a, const char* b)
-{
-  size_t n = host_length(a);
-  return n == host_length(b) && std::strncmp(a, b, n) == 0;
-}
-
 // What counts against a host: its waiting entries and those that gave way.
 int count_unverified_from(STATE* ls, const char* sender)
 {
   int n = 0;
   for (PENDING* p = ls->pending->next; p; p = p->next)
-    n += !p->verified && same_host(p->requester, sender) ? 1 : 0;
+    n += !p->verified && link_same_host(p->requester, sender) ? 1 : 0;
   return n;
 }
 

@@ -460,6 +460,32 @@ TEST(LinkJoin, ResultThatDoesNotFitIsNotWritten)
   EXPECT_EQ(link_join_host_port(long_host.c_str(), "5", out, sizeof out), -1);
 }
 
+TEST(LinkSameHost, HostsCompareWithoutTheirPorts)
+{
+  struct ROW {
+    const char* a;
+    const char* b;
+    bool same;
+  };
+  const ROW rows[] = {
+      {"127.0.0.1:24785", "127.0.0.1:3012", true},
+      {"127.0.0.1:24785", "127.0.0.2:24785", false},
+      // A host that starts with the other's is another host.
+      {"127.0.0.1:1", "127.0.0.10:1", false},
+      {"127.0.0.10:1", "127.0.0.1:1", false},
+      {"a:b:1", "a:b:2", true},
+      // Local Host port texts: each is a host of its own.
+      {"5", "5", true},
+      {"5", "6", false},
+      {nullptr, "h:1", false},
+      {"h:1", nullptr, false},
+  };
+  for (const ROW& r : rows) {
+    SCOPED_TRACE(std::string(r.a ? r.a : "(null)") + " / " + (r.b ? r.b : "(null)"));
+    EXPECT_EQ(link_same_host(r.a, r.b), r.same);
+  }
+}
+
 TEST(LinkTimer, BuiltInTimerAdvancesAcrossASleep)
 {
   TEMP_DIR temp;
