@@ -37,15 +37,14 @@ int serve(const MAIN_HOOKS& hooks)
   if (result == SESSION_RAN)
     return 0;
   if (system_control) {
-    // The port as the console shows it (a signed number), and the one above
-    // it for game info.
-    const long long port = int32_t(game_settings.game_port);
+    // The game port and the one above it for game info.
+    const unsigned port = game_settings.game_port;
     if (result == SESSION_NO_LEVEL)
       system_control->set_exit_reason("dedicated server not started: level <%.*s> not loaded",
                                       int(sizeof game_settings.level_file), game_settings.level_file);
     else
-      system_control->set_exit_reason("dedicated server not started: unable to listen on UDP ports %lld and %lld",
-                                      port, port + 1);
+      system_control->set_exit_reason("dedicated server not started: unable to listen on UDP ports %u and %u", port,
+                                      port + 1);
   }
   return 1;
 }
