@@ -126,13 +126,16 @@ bool CONSOLE::add_var(const char* name, const CONSOLE_VAR& entry, const char* lo
 }
 
 template <class T>
-bool CONSOLE::add_typed_var(const char* name, T* value, uint16_t type, CONSOLE_RANGE range, CONSOLE_CHANGE_FN on_change)
+bool CONSOLE::add_typed_var(const char* name, T* value, uint16_t type, CONSOLE_RANGE range, CONSOLE_CHANGE_FN on_change,
+                            CONSOLE_CONTEXT_CHANGE_FN on_context_change, void* context)
 {
   CONSOLE_VAR entry = {};
   entry.value = value;
   entry.type = type;
   entry.size = int16_t(sizeof(T));
   entry.on_change = on_change;
+  entry.on_context_change = on_context_change;
+  entry.context = context;
   entry.range = range;
   return add_var(name, entry, "CONSOLE: variable created ('%s')");
 }
@@ -144,14 +147,7 @@ bool CONSOLE::add_var_i16(const char* name, int16_t* value, CONSOLE_CHANGE_FN on
 
 bool CONSOLE::add_var_i16(const char* name, int16_t* value, CONSOLE_CONTEXT_CHANGE_FN on_change, void* context)
 {
-  CONSOLE_VAR entry = {};
-  entry.value = value;
-  entry.type = CVAR_I16;
-  entry.size = int16_t(sizeof *value);
-  entry.on_context_change = on_change;
-  entry.context = context;
-  entry.range = storage_range<int16_t>();
-  return add_var(name, entry, "CONSOLE: variable created ('%s')");
+  return add_typed_var(name, value, CVAR_I16, storage_range<int16_t>(), nullptr, on_change, context);
 }
 
 bool CONSOLE::add_var_u16(const char* name, uint16_t* value, CONSOLE_CHANGE_FN on_change)

@@ -258,7 +258,8 @@ class CONSOLE : public DRAWER {
   // The name is given apart; the rest of entry is the variable.
   bool add_var(const char* name, const CONSOLE_VAR& entry, const char* log_format);
   template <class T>
-  bool add_typed_var(const char* name, T* value, uint16_t type, CONSOLE_RANGE range, CONSOLE_CHANGE_FN on_change);
+  bool add_typed_var(const char* name, T* value, uint16_t type, CONSOLE_RANGE range, CONSOLE_CHANGE_FN on_change,
+                     CONSOLE_CONTEXT_CHANGE_FN on_context_change = nullptr, void* context = nullptr);
   bool claim_name(const char* name, char* out) const;
   bool add_command(const char* name, const CONSOLE_COMMAND& entry);
   void assign_var(CONSOLE_VAR* var, const char* line);
