@@ -60,7 +60,8 @@ class SERVER : public OBJECT_SERVER {
   static constexpr int32_t DATAGRAM_READS_PER_TICK = 32;
   static constexpr int32_t INCOMING_LIMIT = 64;
   static constexpr int32_t MESSAGES_PER_TICK = 6;
-  // Slots in the handshake at once from one remote host; more are refused.
+  // Slots in the handshake at once from one remote host; more are refused
+  // (for what it is, not as a full server) and take no slot.
   static constexpr int32_t HANDSHAKES_PER_HOST = 4;
   // A reliable backlog beyond this is a client that stopped acknowledging.
   static constexpr int32_t RELIABLE_BACKLOG_LIMIT = 4096;

@@ -22,6 +22,9 @@ namespace {
 // New connections taken from one listener per tick.
 constexpr int32_t ACCEPTS_PER_TICK = 16;
 const char* const PROTOCOL_ERROR = "protocol error";
+// Players behind one address (a shared connection, several clients on one
+// machine) who join together; it fits the refusal's reason field.
+const char* const TOO_MANY_JOINS = "too many joins from your address, try again";
 
 void print(const char* format, const char* a)
 {
@@ -325,20 +328,19 @@ void SERVER::accept(LINK_CONN* conn)
     packet_queue_clear(queue);
     link_close_conn(conn);
   };
-  // A remote host gets only a few slots into the handshake at once, so one
-  // machine can't hold every slot while its newcomers dawdle.
-  if (link_conn_driver_id(conn) != LINK_DRIVER_LOCAL_HOST && handshakes_from(peer) >= HANDSHAKES_PER_HOST) {
-    static LOG_LIMITER host_limit;
-    host_limit.log(LOG_LEVEL_INFO, "server: refused connection from %s ( %d connecting from its host )", peer,
-                   int(HANDSHAKES_PER_HOST));
-    refuse("server full");
-    return;
-  }
   if (slot < 0 || (info && info->players >= info->max_players)) {
     full_limit.log(LOG_LEVEL_INFO, "server: refused connection ( server full )");
     if (console)
       console->print("connection refused: server full!");
     refuse("server full");
+    return;
+  }
+  // A remote host gets only a few slots into the handshake at once, so one
+  // machine can't hold every slot while its newcomers dawdle.
+  if (link_conn_driver_id(conn) != LINK_DRIVER_LOCAL_HOST && handshakes_from(peer) >= HANDSHAKES_PER_HOST) {
+    static LOG_LIMITER host_limit;
+    host_limit.log(LOG_LEVEL_INFO, "server: refused connection from %s ( too many joins from its address )", peer);
+    refuse(TOO_MANY_JOINS);
     return;
   }
   LINK_CHANNEL* channel = link_open_channel(link_conn_driver_id(conn), nullptr);

@@ -197,7 +197,12 @@ TEST_F(SERVER_NET_TEST, FifthNewcomerFromOneHostIsRefusedAndItsSlotStaysFree)
   ASSERT_EQ(held_slots(), 1 + SERVER::HANDSHAKES_PER_HOST);
   RAW_PEER* fifth = newcomer("127.0.0.1");
   ASSERT_NE(fifth, nullptr);
-  EXPECT_TRUE(run([&] { return fifth->received.reason() == "server full"; }));
+  // Slots are free: it is told what it met, which a full server isn't.
+  EXPECT_TRUE(run([&] { return fifth->received.reason() != ""; }));
+  EXPECT_EQ(fifth->received.reason(), "too many joins from your address, try again");
+  EXPECT_TRUE(log.has("server: refused connection from 127.0.0.1:"));
+  EXPECT_TRUE(log.has("( too many joins from its address )"));
+  EXPECT_FALSE(log.has("server full"));
   EXPECT_FALSE(admitted(*fifth));
   EXPECT_EQ(held_slots(), 1 + SERVER::HANDSHAKES_PER_HOST);
   EXPECT_EQ(server->get_player_count(), 1 + SERVER::HANDSHAKES_PER_HOST);
