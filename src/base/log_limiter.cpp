@@ -21,6 +21,15 @@ LOG_LIMITER::LOG_LIMITER(uint32_t interval_ms) : interval(interval_ms), last_tim
 
 bool LOG_LIMITER::log(int level, const char* format, ...)
 {
+  va_list args;
+  va_start(args, format);
+  const bool written = vlog(level, format, args);
+  va_end(args);
+  return written;
+}
+
+bool LOG_LIMITER::vlog(int level, const char* format, va_list args)
+{
   uint32_t now = limiter_clock();
   // Unsigned difference: right across the clock's 32-bit wrap.
   if (any_written && now - last_time < interval) {
@@ -28,10 +37,7 @@ bool LOG_LIMITER::log(int level, const char* format, ...)
     return false;
   }
   char line[1024];
-  va_list args;
-  va_start(args, format);
   int n = vsnprintf(line, sizeof line, format, args);
-  va_end(args);
   if (n < 0)
     line[0] = 0;
   if (dropped > 0) {

@@ -3,11 +3,11 @@
 #include <allegro.h>
 #include <sys/stat.h>
 
+#include <cstdarg>
 #include <cstdio>
 
 #include "base/console.h"
 #include "base/data_path.h"
-#include "base/log_limiter.h"
 #include "base/system.h"
 #include "base/system_control.h"
 #include "game/file_crc.h"
@@ -124,6 +124,7 @@ bool SERVER::start()
   channels = opened_channels;
   run_state = RUN_RUNNING;
   server_tick = 0;
+  hosts.clear();
   if (!(listener_bits & NO_NETWORK_LISTENER))
     info_responder = std::make_unique<INFO_RESPONDER>(channels.front(), info);
   start_advertising();
@@ -158,8 +159,12 @@ bool SERVER::stop()
   if (run_state != RUN_RUNNING)
     return false;
   for (int32_t i = 0; i < MAX_PLAYERS; i++) {
-    if (players[i].state != 0)
-      disconnect(i, "server down", false);
+    if (players[i].state == 0)
+      continue;
+    // The server stops once, whatever its players did: the log tells of
+    // every one of them leaving.
+    books[i].logged = true;
+    disconnect(i, "server down", false);
   }
   info_responder.reset();
   advertiser.reset();
@@ -187,8 +192,30 @@ void SERVER::tick()
   drop_misbehaving_slots();
   if (advertiser)
     advertiser->tick(server_tick);
-  if (server_tick % 50 == 0)
+  if (server_tick % 50 == 0) {
     traffic.sample();
+    hosts.sweep(server_tick);
+  }
+}
+
+void SERVER::log_player(int32_t slot, int level, const char* format, ...)
+{
+  if (!books[slot].logged || !system_control)
+    return;
+  va_list args;
+  va_start(args, format);
+  system_control->vlog_level(level, format, args);
+  va_end(args);
+}
+
+void SERVER::log_repeated(int32_t slot, REPEATED_LINE line, int level, const char* format, ...)
+{
+  if (!books[slot].logged)
+    return;
+  va_list args;
+  va_start(args, format);
+  books[slot].repeated[line].vlog(level, format, args);
+  va_end(args);
 }
 
 bool SERVER::send_to_client(int32_t slot, const void* data, int32_t size, bool reliable)
@@ -297,21 +324,27 @@ void SERVER::disconnect(int32_t slot, const char* reason, bool quiet)
     }
   }
   clear_queues(slot);
+  SLOT_BOOK& book = books[slot];
   if (p.conn)
     link_close_conn(p.conn);
   if (p.channel)
     link_close_channel(p.channel);
   if (info && info->players > 0)
     info->players--;
-  static LOG_LIMITER disconnected_limit;
-  disconnected_limit.log(0, "server: %s <%d> disconnected - reason: '%s'", p.name, int(slot), reason);
+  // The slot's limiters go with it: what they held back is told here.
+  uint32_t dropped = 0;
+  for (const LOG_LIMITER& limit : book.repeated)
+    dropped += limit.get_dropped();
+  char note[48] = "";
+  if (dropped > 0)
+    std::snprintf(note, sizeof note, " (%u repeated lines dropped)", unsigned(dropped));
+  log_player(slot, 0, "server: %s <%d> disconnected - reason: '%s'%s", p.name, int(slot), reason, note);
   if (console)
     console->printf("<%s> disconnected. (%s)", p.name, reason);
   // A free slot names no ship: clients take ID 0 for a real object.
   p = PLAYER_INFO();
   p.slot = int16_t(slot);
   p.ship_id = -1;
-  SLOT_BOOK& book = books[slot];
   book.registered = false;
   book.file_index = -1;
   book.level_name_sent = false;
@@ -321,6 +354,9 @@ void SERVER::disconnect(int32_t slot, const char* reason, bool quiet)
   book.chat_due = 0;
   book.chat_warned = false;
   book.protocol_error = false;
+  book.logged = false;
+  for (LOG_LIMITER& limit : book.repeated)
+    limit = LOG_LIMITER();
 }
 
 void SERVER::clear_queues(int32_t slot)

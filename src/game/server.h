@@ -5,10 +5,12 @@
 #include <vector>
 
 #include "base/list.h"
+#include "base/log_limiter.h"
 #include "object/handler_links.h"
 #include "object/packet_merger.h"
 #include "object/player_info.h"
 #include "game/protocol.h"
+#include "game/server_hosts.h"
 #include "game/traffic.h"
 
 class BRISKEL;
@@ -63,6 +65,13 @@ class SERVER : public OBJECT_SERVER {
   // Slots in the handshake at once from one remote host; more are refused
   // (for what it is, not as a full server) and take no slot.
   static constexpr int32_t HANDSHAKES_PER_HOST = 4;
+  // A peer can connect again and again at will, so the log tells of a remote
+  // host's connections (each one's lines from its arrival to its departure)
+  // up to CONNECTION_LOG_BURST at once, then one every CONNECTION_LOG_INTERVAL
+  // ticks, and counts the rest once a second. Two rounds of a host's
+  // handshakes fit the burst. The in-process client's are always told.
+  static constexpr int32_t CONNECTION_LOG_BURST = 2 * HANDSHAKES_PER_HOST;
+  static constexpr int32_t CONNECTION_LOG_INTERVAL = 50;
   // A reliable backlog beyond this is a client that stopped acknowledging.
   static constexpr int32_t RELIABLE_BACKLOG_LIMIT = 4096;
   static constexpr int32_t BUNDLE_SIZE = 256;
@@ -172,6 +181,19 @@ class SERVER : public OBJECT_SERVER {
   int32_t get_dropped_datagrams(int32_t slot) const;
 
  private:
+  // Lines a player can cause again and again within one connection; each is
+  // logged at most once a second per slot.
+  enum REPEATED_LINE {
+    LINE_CHANNEL_ADDRESS,
+    LINE_BAD_CHANNEL_ADDRESS,
+    LINE_MALFORMED,
+    LINE_PING,
+    LINE_SYNC_AGAIN,
+    LINE_EVENT_BACKLOG,
+    LINE_CHAT_DROPPED,
+    REPEATED_LINES
+  };
+
   // What the handshake and the sending keep per slot beside its PLAYER_INFO.
   struct SLOT_BOOK {
     LIST<PACKET_RECORD> incoming;
@@ -198,6 +220,10 @@ class SERVER : public OBJECT_SERVER {
     // and whether it was told to slow down since its last line went out.
     int32_t chat_due = 0;
     bool chat_warned = false;
+    // Whether the log tells of this connection (CONNECTION_LOG_BURST), and
+    // the limits of its repeated lines.
+    bool logged = false;
+    LOG_LIMITER repeated[REPEATED_LINES];
     // Set by a reader that found the peer breaking the protocol; the slot is
     // disconnected at the next safe point of the tick.
     bool protocol_error = false;
@@ -208,6 +234,11 @@ class SERVER : public OBJECT_SERVER {
   void clear_queues(int32_t slot);
   void close_listeners();
   void start_advertising();
+  // A line of the slot's player, written when its connection is logged.
+  void log_player(int32_t slot, int level, const char* format, ...) __attribute__((format(printf, 4, 5)));
+  // A line the player can repeat at will: also at most one a second.
+  void log_repeated(int32_t slot, REPEATED_LINE line, int level, const char* format, ...)
+      __attribute__((format(printf, 5, 6)));
 
   // server_net.cpp
   void poll_packets();
@@ -263,6 +294,7 @@ class SERVER : public OBJECT_SERVER {
   SERVER_INFO* info = nullptr;
   GAME_SETTINGS* settings = nullptr;
   std::vector<RESOURCE_ENTRY> resources;
+  SERVER_HOSTS hosts;
   // While running with a network listener: the answers to browsers on the
   // game-info channel, and the announcements to the master server.
   std::unique_ptr<INFO_RESPONDER> info_responder;

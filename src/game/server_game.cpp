@@ -5,7 +5,6 @@
 #include <string>
 
 #include "base/console.h"
-#include "base/log_limiter.h"
 #include "base/switches.h"
 #include "base/system.h"
 #include "base/system_control.h"
@@ -78,7 +77,6 @@ void SERVER::handle_clients()
 
 void SERVER::handle_client(int32_t slot)
 {
-  static LOG_LIMITER malformed_limit, backlog_limit;
   PLAYER_INFO& p = players[slot];
   const int32_t silence = server_tick - p.last_receive_tick;
   if (silence > GAME_SILENCE) {
@@ -107,8 +105,8 @@ void SERVER::handle_client(int32_t slot)
         CLIENT_EVENTS_MSG m;
         if ((decoded = decode(data, size_t(size), m)) && p.ship && int64_t(m.object_id) == p.ship_id) {
           if (p.ship->get_event_queue().get_count() >= SHIP_EVENT_BACKLOG) {
-            backlog_limit.log(LOG_LEVEL_WARNING, "server: events from ID <%d> dropped: its ship's are backed up",
-                              int(slot));
+            log_repeated(slot, LINE_EVENT_BACKLOG, LOG_LEVEL_WARNING,
+                         "server: events from ID <%d> dropped: its ship's are backed up", int(slot));
             break;
           }
           p.ship->net_event_receive(m.payload, int32_t(m.payload_size));
@@ -155,8 +153,8 @@ void SERVER::handle_client(int32_t slot)
         break;
     }
     if (!decoded)
-      malformed_limit.log(LOG_LEVEL_ERROR, "server: malformed message %d from ID <%d> ignored", int(data[0]),
-                          int(slot));
+      log_repeated(slot, LINE_MALFORMED, LOG_LEVEL_ERROR, "server: malformed message %d from ID <%d> ignored",
+                   int(data[0]), int(slot));
   }
 
   if (--p.ping_countdown < 1) {
@@ -181,10 +179,9 @@ void SERVER::raise_netspeed(int32_t slot)
   const int64_t max_rate = settings ? int64_t(settings->max_rate) : 0;
   if (!p.local && max_rate != 0 && p.bytes_sent > max_rate && p.netspeed < 4) {
     p.netspeed++;
-    static LOG_LIMITER netspeed_limit;
     if (logging_enabled) {
-      netspeed_limit.log(LOG_LEVEL_INFO, "server: decreased netspeed of <%s> to <%s>", p.name,
-                         netspeed_name(p.netspeed));
+      log_player(slot, LOG_LEVEL_INFO, "server: decreased netspeed of <%s> to <%s>", p.name,
+                 netspeed_name(p.netspeed));
     } else if (console) {
       console->printf("server: decreased netspeed of <%s> to <%s>", p.name, netspeed_name(p.netspeed));
     }
@@ -193,14 +190,14 @@ void SERVER::raise_netspeed(int32_t slot)
 
 void SERVER::relay_chat(int32_t slot, const SAY_MSG& m)
 {
-  static LOG_LIMITER flood_limit;
   const PLAYER_INFO& p = players[slot];
   SLOT_BOOK& b = books[slot];
   // Each line takes an interval of credit; the burst may be taken ahead.
   const int32_t due = std::max(b.chat_due, server_tick);
   if (due - server_tick > (CHAT_BURST - 1) * CHAT_INTERVAL) {
-    flood_limit.log(LOG_LEVEL_WARNING, "server: chat from %s <%d> dropped: more than %d lines a second", p.name,
-                    int(slot), int(50 / CHAT_INTERVAL));
+    log_repeated(slot, LINE_CHAT_DROPPED, LOG_LEVEL_WARNING,
+                 "server: chat from %s <%d> dropped: more than %d lines a second", p.name, int(slot),
+                 int(50 / CHAT_INTERVAL));
     if (!b.chat_warned) {
       TEXT_SHOW_MSG warning;
       set_text(warning.text, "chat: slow down");

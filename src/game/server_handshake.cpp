@@ -2,7 +2,6 @@
 #include <cstring>
 
 #include "base/console.h"
-#include "base/log_limiter.h"
 #include "base/switches.h"
 #include "base/system.h"
 #include "base/system_control.h"
@@ -70,7 +69,6 @@ void SERVER::handle_handshake(int32_t slot)
 
 bool SERVER::handshake_message(int32_t slot, const uint8_t* data, int32_t size)
 {
-  static LOG_LIMITER malformed_limit;
   PLAYER_INFO& p = players[slot];
   SLOT_BOOK& b = books[slot];
   const int32_t state = p.state;
@@ -89,8 +87,7 @@ bool SERVER::handshake_message(int32_t slot, const uint8_t* data, int32_t size)
       // channel is merely being tried, and the notice comes again.
       if (state == 1 && b.registered) {
         p.state = 2;
-        static LOG_LIMITER first_limit;
-        first_limit.log(LOG_LEVEL_INFO, "server: first channel message received from ID <%d>", int(slot));
+        log_player(slot, LOG_LEVEL_INFO, "server: first channel message received from ID <%d>", int(slot));
         send_filecheck(slot, 0);
       }
       break;
@@ -102,10 +99,11 @@ bool SERVER::handshake_message(int32_t slot, const uint8_t* data, int32_t size)
         if (link_address_from_peer(p.conn, m.text, target, sizeof target) == 0 &&
             link_set_target(p.channel, target) == 0) {
           b.channel_target_set = true;
-          static LOG_LIMITER channel_limit;
-          channel_limit.log(LOG_LEVEL_INFO, "server: got channeladress from ID <%d>: %s", int(slot), target);
+          log_repeated(slot, LINE_CHANNEL_ADDRESS, LOG_LEVEL_INFO, "server: got channeladress from ID <%d>: %s",
+                       int(slot), target);
         } else {
-          malformed_limit.log(LOG_LEVEL_ERROR, "server: unusable channel address from ID <%d>", int(slot));
+          log_repeated(slot, LINE_BAD_CHANNEL_ADDRESS, LOG_LEVEL_ERROR, "server: unusable channel address from ID <%d>",
+                       int(slot));
         }
       }
       break;
@@ -129,8 +127,7 @@ bool SERVER::handshake_message(int32_t slot, const uint8_t* data, int32_t size)
         SYNC_MSG sync;
         sync.value = uint32_t(server_tick);
         send_message(slot, sync, true);
-        static LOG_LIMITER loaded_limit;
-        loaded_limit.log(LOG_LEVEL_INFO, "server: syncing...");
+        log_player(slot, LOG_LEVEL_INFO, "server: syncing...");
         if (console)
           console->print("server: syncing...");
       }
@@ -144,8 +141,7 @@ bool SERVER::handshake_message(int32_t slot, const uint8_t* data, int32_t size)
         t.estimated_tick = uint32_t(server_tick) + p.ping / 2;
         t.server_tick = uint32_t(server_tick);
         send_message(slot, t, true);
-        static LOG_LIMITER ping_limit;
-        ping_limit.log(LOG_LEVEL_INFO, "server: client[%d] ping = [%d]", int(slot), int(p.ping));
+        log_repeated(slot, LINE_PING, LOG_LEVEL_INFO, "server: client[%d] ping = [%d]", int(slot), int(p.ping));
       }
       break;
     }
@@ -159,8 +155,7 @@ bool SERVER::handshake_message(int32_t slot, const uint8_t* data, int32_t size)
         p.state = 6;
         p.ping_countdown = 1;
         send_message(slot, SYNCED_MSG(), true);
-        static LOG_LIMITER synced_limit;
-        synced_limit.log(LOG_LEVEL_INFO, "server: sync successfull");
+        log_player(slot, LOG_LEVEL_INFO, "server: sync successfull");
         send_all_replications(slot);
         if (game)
           game->player_entered(slot);
@@ -170,8 +165,7 @@ bool SERVER::handshake_message(int32_t slot, const uint8_t* data, int32_t size)
       SYNC_MSG sync;
       sync.value = uint32_t(server_tick);
       send_message(slot, sync, true);
-      static LOG_LIMITER again_limit;
-      again_limit.log(LOG_LEVEL_INFO, "server: syncing...");
+      log_repeated(slot, LINE_SYNC_AGAIN, LOG_LEVEL_INFO, "server: syncing...");
       break;
     }
     case MSG_QUIT: {
@@ -193,11 +187,11 @@ bool SERVER::handshake_message(int32_t slot, const uint8_t* data, int32_t size)
       break;
   }
   if (!decoded)
-    malformed_limit.log(LOG_LEVEL_ERROR, "server: malformed message %d from ID <%d> ignored", int(data[0]), int(slot));
+    log_repeated(slot, LINE_MALFORMED, LOG_LEVEL_ERROR, "server: malformed message %d from ID <%d> ignored",
+                 int(data[0]), int(slot));
   if (!in_order) {
-    static LOG_LIMITER order_limit;
-    order_limit.log(LOG_LEVEL_ERROR, "server: message %d from ID <%d> out of order in state %d", int(data[0]),
-                    int(slot), int(state));
+    log_player(slot, LOG_LEVEL_ERROR, "server: message %d from ID <%d> out of order in state %d", int(data[0]),
+               int(slot), int(state));
     disconnect(slot, PROTOCOL_ERROR, false);
     return false;
   }
@@ -223,14 +217,13 @@ void SERVER::handle_registration(int32_t slot, const REGISTRATION_MSG& m)
 {
   PLAYER_INFO& p = players[slot];
   books[slot].registered = true;
-  static LOG_LIMITER registration_limit, refused_limit, connected_limit;
-  registration_limit.log(LOG_LEVEL_INFO, "server: got registration from ID <%d>", int(slot));
+  log_player(slot, LOG_LEVEL_INFO, "server: got registration from ID <%d>", int(slot));
   set_text(p.name, m.name);
   p.netspeed = int8_t(m.netspeed < 1 ? 1 : m.netspeed > 4 ? 4 : m.netspeed);
   const char* wanted = settings ? settings->password : "";
   if (info && info->password_required && std::strncmp(m.password, wanted, PASSWORD_SIZE) != 0) {
     const char* reason = m.password[0] ? "wrong password" : "password required";
-    refused_limit.log(LOG_LEVEL_INFO, "server: connection refused for %s <%d>, %s", p.name, int(slot), reason);
+    log_player(slot, LOG_LEVEL_INFO, "server: connection refused for %s <%d>, %s", p.name, int(slot), reason);
     REFUSED_MSG refused;
     set_text(refused.text, reason);
     send_message(slot, refused, true);
@@ -240,13 +233,12 @@ void SERVER::handle_registration(int32_t slot, const REGISTRATION_MSG& m)
     return;
   }
   send_message(slot, GRANTED_MSG(), true);
-  connected_limit.log(LOG_LEVEL_INFO, "server: %s <%d> connected", p.name, int(slot));
+  log_player(slot, LOG_LEVEL_INFO, "server: %s <%d> connected", p.name, int(slot));
   print("<%s> connected.", p.name);
 }
 
 void SERVER::handle_file_answer(int32_t slot, uint8_t type, uint16_t index, uint32_t crc)
 {
-  static LOG_LIMITER fail_limit, ack_limit;
   if (index >= resources.size()) {
     disconnect(slot, "server error", false);
     return;
@@ -254,12 +246,12 @@ void SERVER::handle_file_answer(int32_t slot, uint8_t type, uint16_t index, uint
   const RESOURCE_ENTRY& entry = resources[index];
   char reason[MSG_TEXT_SIZE];
   if (type == MSG_FILEFAIL) {
-    fail_limit.log(LOG_LEVEL_INFO, "server: filefail from [%d] for <%s>", int(slot), entry.name.c_str());
+    log_player(slot, LOG_LEVEL_INFO, "server: filefail from [%d] for <%s>", int(slot), entry.name.c_str());
     std::snprintf(reason, sizeof reason, "missing file: <%s>", entry.name.c_str());
     disconnect(slot, reason, false);
     return;
   }
-  ack_limit.log(LOG_LEVEL_INFO, "server: fileack from [%d] for <%s>", int(slot), entry.name.c_str());
+  log_player(slot, LOG_LEVEL_INFO, "server: fileack from [%d] for <%s>", int(slot), entry.name.c_str());
   if (crc != entry.crc) {
     std::snprintf(reason, sizeof reason, "version mismatch for <%s>", entry.name.c_str());
     disconnect(slot, reason, false);
@@ -298,8 +290,15 @@ void SERVER::send_level_name(int32_t slot)
 void SERVER::accept(LINK_CONN* conn)
 {
   const char* peer = link_get_peer(conn);
-  static LOG_LIMITER connection_limit, full_limit, slot_limit, request_limit, address_limit;
-  connection_limit.log(LOG_LEVEL_INFO, "server: got connection from: %s", peer);
+  const bool remote = link_conn_driver_id(conn) != LINK_DRIVER_LOCAL_HOST;
+  SERVER_HOSTS::HOST* host = remote ? &hosts.get(peer) : nullptr;
+  // A peer may connect at will: its host's connections are logged up to a
+  // burst, then one a second.
+  const bool logged = !host || host->log.spend(server_tick, CONNECTION_LOG_INTERVAL, CONNECTION_LOG_BURST);
+  if (!logged)
+    host->unlogged++;
+  if (logged)
+    system_log_level(LOG_LEVEL_INFO, "server: got connection from: %s", peer);
   print("incoming connection from: <%s>", peer);
   int32_t slot = -1;
   for (int32_t i = 0; i < MAX_PLAYERS && slot < 0; i++) {
@@ -329,7 +328,8 @@ void SERVER::accept(LINK_CONN* conn)
     link_close_conn(conn);
   };
   if (slot < 0 || (info && info->players >= info->max_players)) {
-    full_limit.log(LOG_LEVEL_INFO, "server: refused connection ( server full )");
+    if (logged)
+      system_log_level(LOG_LEVEL_INFO, "server: refused connection ( server full )");
     if (console)
       console->print("connection refused: server full!");
     refuse("server full");
@@ -337,9 +337,9 @@ void SERVER::accept(LINK_CONN* conn)
   }
   // A remote host gets only a few slots into the handshake at once, so one
   // machine can't hold every slot while its newcomers dawdle.
-  if (link_conn_driver_id(conn) != LINK_DRIVER_LOCAL_HOST && handshakes_from(peer) >= HANDSHAKES_PER_HOST) {
-    static LOG_LIMITER host_limit;
-    host_limit.log(LOG_LEVEL_INFO, "server: refused connection from %s ( too many joins from its address )", peer);
+  if (remote && handshakes_from(peer) >= HANDSHAKES_PER_HOST) {
+    if (logged)
+      system_log_level(LOG_LEVEL_INFO, "server: refused connection from %s ( too many joins from its address )", peer);
     refuse(TOO_MANY_JOINS);
     return;
   }
@@ -359,8 +359,10 @@ void SERVER::accept(LINK_CONN* conn)
   p.ship = nullptr;
   p.ship_id = -1;
   p.netspeed = 4;
-  p.local = link_conn_driver_id(conn) == LINK_DRIVER_LOCAL_HOST ? 1 : 0;
-  books[slot].connect_tick = server_tick;
+  p.local = remote ? 0 : 1;
+  SLOT_BOOK& b = books[slot];
+  b.connect_tick = server_tick;
+  b.logged = logged;
   if (info)
     info->players++;
 
@@ -371,7 +373,7 @@ void SERVER::accept(LINK_CONN* conn)
   SERVER_CHANNEL_MSG address;
   set_text(address.text, link_get_local_address(channel));
   send_message(slot, address, true);
-  slot_limit.log(LOG_LEVEL_INFO, "server: new player got ID <%d>", int(slot));
-  request_limit.log(LOG_LEVEL_INFO, "server: registration request sent");
-  address_limit.log(LOG_LEVEL_INFO, "server: local channel adress sent");
+  log_player(slot, LOG_LEVEL_INFO, "server: new player got ID <%d>", int(slot));
+  log_player(slot, LOG_LEVEL_INFO, "server: registration request sent");
+  log_player(slot, LOG_LEVEL_INFO, "server: local channel adress sent");
 }

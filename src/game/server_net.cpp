@@ -38,7 +38,6 @@ void SERVER::poll_packets()
 
 void SERVER::poll_slot(int32_t slot, uint8_t* buffer)
 {
-  static LOG_LIMITER oversized_limit;
   static LOG_LIMITER memory_limit;
   PLAYER_INFO& p = players[slot];
   SLOT_BOOK& b = books[slot];
@@ -50,8 +49,8 @@ void SERVER::poll_slot(int32_t slot, uint8_t* buffer)
     int n = link_receive_reliable(p.conn, buffer, RECEIVE_BUFFER);
     if (n < 0) {
       link_skip_reliable(p.conn);
-      oversized_limit.log(LOG_LEVEL_ERROR, "SERVER: reliable message over %d bytes from <%d> skipped",
-                          int(RECEIVE_BUFFER), int(slot));
+      log_player(slot, LOG_LEVEL_ERROR, "SERVER: reliable message over %d bytes from <%d> skipped",
+                 int(RECEIVE_BUFFER), int(slot));
       b.protocol_error = true;
       return;
     }
@@ -60,7 +59,7 @@ void SERVER::poll_slot(int32_t slot, uint8_t* buffer)
     traffic.received += n;
     p.last_receive_tick = server_tick;
     if (n > int(MAX_GAME_MESSAGE)) {
-      oversized_limit.log(LOG_LEVEL_ERROR, "SERVER: message of %d bytes from <%d> dropped", n, int(slot));
+      log_player(slot, LOG_LEVEL_ERROR, "SERVER: message of %d bytes from <%d> dropped", n, int(slot));
       b.protocol_error = true;
       return;
     }
@@ -83,7 +82,7 @@ void SERVER::poll_slot(int32_t slot, uint8_t* buffer)
     traffic.received += n;
     p.last_receive_tick = server_tick;
     if (n > int(MAX_GAME_MESSAGE)) {
-      oversized_limit.log(LOG_LEVEL_ERROR, "SERVER: datagram of %d bytes from <%d> dropped", n, int(slot));
+      log_player(slot, LOG_LEVEL_ERROR, "SERVER: datagram of %d bytes from <%d> dropped", n, int(slot));
       b.protocol_error = true;
       return;
     }

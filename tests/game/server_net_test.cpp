@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdio>
 #include <functional>
 #include <memory>
 #include <string>
@@ -258,7 +259,7 @@ TEST_F(SERVER_NET_TEST, ChatFloodersCantPushASlowHonestPlayerOut)
 
 // Newcomers repeating what the handshake lets them repeat, and one that
 // connects and quits over and over: the log grows by a bounded amount a
-// second, however many lines they cause.
+// second, however many lines they cause, and counts what it leaves out.
 TEST_F(SERVER_NET_TEST, HandshakeFloodKeepsTheLogBounded)
 {
   info.max_players = 16;
@@ -305,6 +306,96 @@ TEST_F(SERVER_NET_TEST, HandshakeFloodKeepsTheLogBounded)
   EXPECT_GE(connections, 50);
   EXPECT_LE(bytes / seconds, 2048u);
   EXPECT_GE(held_slots(), 2 * SERVER::HANDSHAKES_PER_HOST);
+  // The churner's connections the log didn't tell of are counted within a
+  // second (the last one may have been on its way).
+  churner.reset();
+  run_until([] { return false; }, [&] { tick(); }, 60);
+  size_t accounted = log.matching("server: got connection from: 127.0.0.4:").size();
+  for (const std::string& line : log.matching(" more connections from 127.0.0.4 not logged")) {
+    int count = 0;
+    ASSERT_EQ(std::sscanf(line.c_str(), "server: %d more", &count), 1) << line;
+    accounted += size_t(count);
+  }
+  EXPECT_GE(accounted, size_t(connections));
+  EXPECT_LE(accounted, size_t(connections) + 1);
+}
+
+struct JOIN_LOG_ROW {
+  const char* name;
+  const char* password;  // the server's is "secret"
+  const char* answer;    // the line each registration gets
+  const char* left;      // why each leaves: refused, or the stop
+};
+
+class ServerJoinLog : public SERVER_NET_TEST, public testing::WithParamInterface<JOIN_LOG_ROW> {};
+
+// Eight players from two hosts register in one tick, while the log's clock
+// stands still; then the server stops. The log tells of each one's arrival,
+// answer and departure.
+TEST_P(ServerJoinLog, EveryPlayerJoiningTogetherIsLogged)
+{
+  const JOIN_LOG_ROW& row = GetParam();
+  start_network_server("secret");
+  LIMITER_CLOCK clock;
+  std::vector<RAW_PEER*> players;
+  for (const char* host : {"127.0.0.2", "127.0.0.3"}) {
+    for (int i = 0; i < SERVER::HANDSHAKES_PER_HOST; i++) {
+      players.push_back(newcomer(host));
+      ASSERT_NE(players.back(), nullptr);
+    }
+  }
+  ASSERT_TRUE(run([&] {
+    return std::all_of(players.begin(), players.end(), [](RAW_PEER* p) { return p->connected() && admitted(*p); });
+  }));
+  for (size_t i = 0; i < players.size(); i++) {
+    REGISTRATION_MSG registration = {};
+    set_text(registration.name, ("pilot" + std::to_string(i)).c_str());
+    set_text(registration.password, row.password);
+    registration.netspeed = 1;
+    ASSERT_TRUE(players[i]->send_message(registration));
+  }
+  ASSERT_TRUE(run([&] {
+    return std::all_of(players.begin(), players.end(),
+                       [](RAW_PEER* p) { return p->received.last(MSG_GRANTED) || p->received.reason() != ""; });
+  }));
+  server->stop();
+  const size_t n = players.size();
+  EXPECT_EQ(log.matching("server: got connection from: 127.0.0.").size(), n);
+  EXPECT_EQ(log.matching("server: new player got ID <").size(), n);
+  EXPECT_EQ(log.matching("server: got registration from ID <").size(), n);
+  EXPECT_EQ(log.matching(row.answer).size(), n);
+  EXPECT_EQ(log.matching(std::string("disconnected - reason: '") + row.left + "'").size(), n);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, ServerJoinLog,
+    testing::Values(JOIN_LOG_ROW{"Granted", "secret", "> connected", "server down"},
+                    JOIN_LOG_ROW{"Refused", "guess", "server: connection refused for pilot", "wrong password"}),
+    [](const testing::TestParamInfo<JOIN_LOG_ROW>& info) { return info.param.name; });
+
+// Every player over the budget is slowed in the same tick; the log tells of
+// each one.
+TEST_F(SERVER_NET_TEST, PlayersSlowedTogetherAreEachLogged)
+{
+  settings.max_rate = 2000;
+  start_network_server();
+  reach(PLAYING);
+  RAW_PEER* second = newcomer();
+  ASSERT_NE(second, nullptr);
+  reach_with(*second, PLAYING, "wingman");
+  LIMITER_CLOCK clock;
+  const BYTES update(60, MSG_UPDATE);
+  for (int t = 0; t < 60; t++) {
+    for (int32_t slot : {0, 1}) {
+      for (int i = 0; i < 40; i++)
+        ASSERT_TRUE(server->send_to_client(slot, update.data(), int32_t(update.size()), false));
+    }
+    tick();
+  }
+  ASSERT_GE(server->get_player_table()[0].netspeed, 2);
+  ASSERT_GE(server->get_player_table()[1].netspeed, 2);
+  EXPECT_TRUE(log.has("server: decreased netspeed of <pilot> to <DSL_CABLE>"));
+  EXPECT_TRUE(log.has("server: decreased netspeed of <wingman> to <DSL_CABLE>"));
 }
 
 }  // namespace

@@ -1,0 +1,71 @@
+#include "game/server_hosts.h"
+
+#include <cstring>
+
+#include "base/system_control.h"
+#include "game/protocol.h"
+
+namespace {
+// Ticks from b to a, right across a wrap of the tick count.
+int32_t ticks_after(int32_t a, int32_t b) { return int32_t(uint32_t(a) - uint32_t(b)); }
+}  // namespace
+
+bool CREDIT::full(int32_t now) const { return ticks_after(due, now) <= 0; }
+
+bool CREDIT::spend(int32_t now, int32_t interval, int32_t burst)
+{
+  const int32_t from = full(now) ? now : due;
+  if (ticks_after(from, now) > (burst - 1) * interval)
+    return false;
+  due = from + interval;
+  return true;
+}
+
+SERVER_HOSTS::HOST& SERVER_HOSTS::get(const char* peer)
+{
+  HOST* free_place = nullptr;
+  HOST* soonest = nullptr;
+  for (HOST& host : hosts) {
+    if (!host.address[0]) {
+      if (!free_place)
+        free_place = &host;
+    } else if (link_same_host(host.address, peer)) {
+      return host;
+    } else if (!soonest || ticks_after(soonest->log.due, host.log.due) > 0) {
+      soonest = &host;
+    }
+  }
+  HOST* place = free_place ? free_place : soonest;
+  report(*place);
+  *place = HOST();
+  set_text(place->address, peer ? peer : "");
+  return *place;
+}
+
+void SERVER_HOSTS::sweep(int32_t now)
+{
+  for (HOST& host : hosts) {
+    if (!host.address[0])
+      continue;
+    report(host);
+    if (host.log.full(now))
+      host = HOST();
+  }
+}
+
+void SERVER_HOSTS::clear()
+{
+  for (HOST& host : hosts)
+    host = HOST();
+}
+
+void SERVER_HOSTS::report(HOST& host)
+{
+  if (host.unlogged <= 0)
+    return;
+  const char* colon = std::strrchr(host.address, ':');
+  const int length = int(colon ? colon - host.address : int(std::strlen(host.address)));
+  system_log_level(LOG_LEVEL_INFO, "server: %d more connections from %.*s not logged", int(host.unlogged), length,
+                   host.address);
+  host.unlogged = 0;
+}
