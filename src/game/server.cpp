@@ -325,6 +325,8 @@ void SERVER::disconnect(int32_t slot, const char* reason, bool quiet)
   }
   clear_queues(slot);
   SLOT_BOOK& book = books[slot];
+  if (p.conn && link_conn_driver_id(p.conn) != LINK_DRIVER_LOCAL_HOST && !book.chat.full(server_tick))
+    hosts.get(link_get_peer(p.conn)).chat.keep_less(book.chat, server_tick);
   if (p.conn)
     link_close_conn(p.conn);
   if (p.channel)
@@ -351,7 +353,7 @@ void SERVER::disconnect(int32_t slot, const char* reason, bool quiet)
   book.channel_target_set = false;
   book.rate_limit_position = -1;
   book.dropped_datagrams = 0;
-  book.chat_due = 0;
+  book.chat = CREDIT();
   book.chat_warned = false;
   book.protocol_error = false;
   book.logged = false;

@@ -88,9 +88,10 @@ class SERVER : public OBJECT_SERVER {
   // sees the game in jerks of a second.
   static constexpr uint32_t LEAST_MAX_RATE = 1024;
   // A player's chat: a line every CHAT_INTERVAL ticks (two a second), up to
-  // CHAT_BURST at once after a pause; more are dropped. Nobody is sent chat
-  // while this many reliable messages wait for it, so others' chat can't
-  // push a slow player over its backlog limit.
+  // CHAT_BURST at once after a pause; more are dropped. A player's host keeps
+  // the credit it left with until it is back, so a rejoin brings no new
+  // burst. Nobody is sent chat while this many reliable messages wait for it,
+  // so others' chat can't push a slow player over its backlog limit.
   static constexpr int32_t CHAT_INTERVAL = 25;
   static constexpr int32_t CHAT_BURST = 5;
   static constexpr int32_t CHAT_BACKLOG = 256;
@@ -153,7 +154,7 @@ class SERVER : public OBJECT_SERVER {
   void replicate();
 
   // Ends the slot: the session hears of it, the client gets the reason
-  // unless quiet, the slot is zeroed.
+  // unless quiet, its host keeps its chat credit, the slot is zeroed.
   void disconnect(int32_t slot, const char* reason, bool quiet);
 
   // --- accessors ---
@@ -216,9 +217,9 @@ class SERVER : public OBJECT_SERVER {
     // Where the queued MSG_RATE_LIMIT stands in the reliable queue; -1 none.
     int32_t rate_limit_position = -1;
     int32_t dropped_datagrams = 0;
-    // The tick up to which the player's chat lines have spent its credit,
-    // and whether it was told to slow down since its last line went out.
-    int32_t chat_due = 0;
+    // The player's chat credit, and whether it was told to slow down since
+    // its last line went out.
+    CREDIT chat;
     bool chat_warned = false;
     // Whether the log tells of this connection (CONNECTION_LOG_BURST), and
     // the limits of its repeated lines.

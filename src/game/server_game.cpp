@@ -192,9 +192,7 @@ void SERVER::relay_chat(int32_t slot, const SAY_MSG& m)
 {
   const PLAYER_INFO& p = players[slot];
   SLOT_BOOK& b = books[slot];
-  // Each line takes an interval of credit; the burst may be taken ahead.
-  const int32_t due = std::max(b.chat_due, server_tick);
-  if (due - server_tick > (CHAT_BURST - 1) * CHAT_INTERVAL) {
+  if (!b.chat.spend(server_tick, CHAT_INTERVAL, CHAT_BURST)) {
     log_repeated(slot, LINE_CHAT_DROPPED, LOG_LEVEL_WARNING,
                  "server: chat from %s <%d> dropped: more than %d lines a second", p.name, int(slot),
                  int(50 / CHAT_INTERVAL));
@@ -206,7 +204,6 @@ void SERVER::relay_chat(int32_t slot, const SAY_MSG& m)
     }
     return;
   }
-  b.chat_due = due + CHAT_INTERVAL;
   b.chat_warned = false;
   // The line is cut to what MSG_TEXT carries by broadcast_message.
   const std::string line = std::string(p.name) + "> " + m.text;

@@ -295,10 +295,10 @@ void SERVER::accept(LINK_CONN* conn)
   // A peer may connect at will: its host's connections are logged up to a
   // burst, then one a second.
   const bool logged = !host || host->log.spend(server_tick, CONNECTION_LOG_INTERVAL, CONNECTION_LOG_BURST);
-  if (!logged)
-    host->unlogged++;
   if (logged)
     system_log_level(LOG_LEVEL_INFO, "server: got connection from: %s", peer);
+  else
+    host->unlogged++;
   print("incoming connection from: <%s>", peer);
   int32_t slot = -1;
   for (int32_t i = 0; i < MAX_PLAYERS && slot < 0; i++) {
@@ -363,6 +363,8 @@ void SERVER::accept(LINK_CONN* conn)
   SLOT_BOOK& b = books[slot];
   b.connect_tick = server_tick;
   b.logged = logged;
+  if (host)
+    b.chat = host->chat;
   if (info)
     info->players++;
 

@@ -8,6 +8,12 @@
 namespace {
 // Ticks from b to a, right across a wrap of the tick count.
 int32_t ticks_after(int32_t a, int32_t b) { return int32_t(uint32_t(a) - uint32_t(b)); }
+
+// When all of a host's credit is back.
+int32_t back_at(const SERVER_HOSTS::HOST& host)
+{
+  return ticks_after(host.chat.due, host.log.due) > 0 ? host.chat.due : host.log.due;
+}
 }  // namespace
 
 bool CREDIT::full(int32_t now) const { return ticks_after(due, now) <= 0; }
@@ -21,6 +27,12 @@ bool CREDIT::spend(int32_t now, int32_t interval, int32_t burst)
   return true;
 }
 
+void CREDIT::keep_less(const CREDIT& other, int32_t now)
+{
+  if (!other.full(now) && (full(now) || ticks_after(other.due, due) > 0))
+    due = other.due;
+}
+
 SERVER_HOSTS::HOST& SERVER_HOSTS::get(const char* peer)
 {
   HOST* free_place = nullptr;
@@ -31,7 +43,7 @@ SERVER_HOSTS::HOST& SERVER_HOSTS::get(const char* peer)
         free_place = &host;
     } else if (link_same_host(host.address, peer)) {
       return host;
-    } else if (!soonest || ticks_after(soonest->log.due, host.log.due) > 0) {
+    } else if (!soonest || ticks_after(back_at(*soonest), back_at(host)) > 0) {
       soonest = &host;
     }
   }
@@ -48,7 +60,7 @@ void SERVER_HOSTS::sweep(int32_t now)
     if (!host.address[0])
       continue;
     report(host);
-    if (host.log.full(now))
+    if (host.chat.full(now) && host.log.full(now))
       host = HOST();
   }
 }

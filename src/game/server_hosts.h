@@ -13,11 +13,14 @@ struct CREDIT {
   bool spend(int32_t now, int32_t interval, int32_t burst);
   // Whether all of it is back by now.
   bool full(int32_t now) const;
+  // Keeps the less of the two.
+  void keep_less(const CREDIT& other, int32_t now);
 };
 
 // What the server keeps of a remote host (an address whatever its port)
-// beyond its connections: how many of its connections the log may still tell
-// of, with a count of those it didn't. A host is kept while its credit is
+// beyond its connections: the chat credit its players left with, so a rejoin
+// brings no new burst, and how many of its connections the log may still tell
+// of, with a count of those it didn't. A host is kept while either credit is
 // coming back or its count waits for the log. At most CAPACITY are: a host
 // beyond them takes the place of the one whose credit is back soonest, so
 // hosts are forgotten early only when more than CAPACITY spent credit within
@@ -28,6 +31,7 @@ class SERVER_HOSTS {
 
   struct HOST {
     char address[LINK_ADDRESS_SIZE] = "";  // an address of the host; empty: a free place
+    CREDIT chat;
     CREDIT log;
     int32_t unlogged = 0;  // connections the log didn't tell of
   };

@@ -4,6 +4,7 @@
 #include <memory>
 #include <string>
 
+#include "game/server_hosts.h"
 #include "game/traffic.h"
 #include "handshake_fixture.h"
 #include "netlink/link.h"
@@ -308,6 +309,28 @@ TEST_F(ServerHandshake, OthersChatNeverPushesAPlayerOverItsBacklog)
   EXPECT_EQ(state(0), 6);
   EXPECT_LE(server->get_queue_sizes(0).reliable, SERVER::RELIABLE_BACKLOG_LIMIT);
   EXPECT_EQ(chatter->received.count_text("chatter> hello"), SERVER::CHAT_BURST);
+}
+
+// A table full of hosts whose chat credit is spent: a new host takes the place
+// of the one whose credit is back soonest, and every other keeps what it
+// spent, whatever port it comes back from.
+TEST(ServerHosts, NewHostInAFullTableTakesThePlaceOfTheOneBackSoonest)
+{
+  SERVER_HOSTS hosts;
+  const int32_t now = 1000;
+  auto address = [](int host, int port) { return "127.0.1." + std::to_string(host) + ":" + std::to_string(port); };
+  const int soonest = 5;
+  auto due = [&](int host) { return now + (host == soonest ? 10 : 100 + host); };
+  for (int i = 0; i < SERVER_HOSTS::CAPACITY; i++)
+    hosts.get(address(i, 5000).c_str()).chat.due = due(i);
+  hosts.get("127.0.2.1:5000").chat.due = now + 50;
+  for (int i = 0; i < SERVER_HOSTS::CAPACITY; i++) {
+    if (i != soonest) {
+      EXPECT_EQ(hosts.get(address(i, 6000).c_str()).chat.due, due(i)) << i;
+    }
+  }
+  EXPECT_EQ(hosts.get("127.0.2.1:6000").chat.due, now + 50);
+  EXPECT_TRUE(hosts.get(address(soonest, 5000).c_str()).chat.full(now));
 }
 
 // A server at LAN speed passes 2^31 bytes within the hour; its rates stay

@@ -257,6 +257,37 @@ TEST_F(SERVER_NET_TEST, ChatFloodersCantPushASlowHonestPlayerOut)
   EXPECT_TRUE(log.has("server: chat from flooder <1> dropped: more than 2 lines a second"));
 }
 
+// A player who leaves and joins again, ten times in ten seconds, sending a
+// line every tick while in: its host keeps the credit it spent, so the others
+// hear no more than one burst and two lines a second.
+TEST_F(SERVER_NET_TEST, ChatCreditSurvivesRejoining)
+{
+  start_network_server();
+  reach(PLAYING);
+  const int32_t start = server->get_tick();
+  const int rounds = 10;
+  for (int round = 1; round <= rounds; round++) {
+    RAW_PEER* chatter = newcomer("127.0.0.5");
+    ASSERT_NE(chatter, nullptr);
+    reach_with(*chatter, PLAYING, "chatter");
+    const int32_t slot = slot_of(*chatter);
+    while (server->get_tick() < start + round * 50 - 5) {
+      ASSERT_TRUE(chatter->send_message(SAY_MSG{SAY_EVERYBODY, "hello"}));
+      tick();
+    }
+    ASSERT_TRUE(chatter->send_message(QUIT_MSG{"again"}));
+    ASSERT_TRUE(run([&] { return state(slot) == 0; }));
+  }
+  const int32_t seconds = (server->get_tick() - start + 49) / 50;
+  ASSERT_LE(seconds, rounds + 1);
+  for (int i = 0; i < 10; i++)
+    tick();
+  const int heard = peer->received.count_text("chatter> hello");
+  RecordProperty("lines_heard", heard);
+  EXPECT_LE(heard, SERVER::CHAT_BURST + (50 / SERVER::CHAT_INTERVAL) * seconds);
+  EXPECT_GE(heard, (50 / SERVER::CHAT_INTERVAL) * (rounds - 1));
+}
+
 // Newcomers repeating what the handshake lets them repeat, and one that
 // connects and quits over and over: the log grows by a bounded amount a
 // second, however many lines they cause, and counts what it leaves out.
