@@ -283,6 +283,7 @@ TEST_F(BehProjectiles, ClientCopiesFadeAsTheServersShotsDo)
     GAME_OBJECT* copy = nullptr;
     int ticks_compared = 0;
     std::string first_apart = "";  // the first tick the alphas drew apart
+    float faintest = 1;            // of either copy
   } cases[] = {{MINE, 3}, {PARA, 2}, {MISL, 4}, {LASR, 1}, {BULT, 0}};
   // Fired by a ship far away, then held still on rows of their own, so they
   // only age.
@@ -322,6 +323,7 @@ TEST_F(BehProjectiles, ClientCopiesFadeAsTheServersShotsDo)
         c.first_apart = "tick " + std::to_string(tick) + ": server " + std::to_string(server_alpha) + ", client " +
                         std::to_string(copy_alpha);
       ++c.ticks_compared;
+      c.faintest = std::min({c.faintest, server_alpha, copy_alpha});
     }
   }
   for (const CASE& c : cases) {
@@ -329,9 +331,13 @@ TEST_F(BehProjectiles, ClientCopiesFadeAsTheServersShotsDo)
     EXPECT_EQ(c.first_apart, "");
     EXPECT_GE(c.ticks_compared, std::min(1100, weapon_row(c.slot)->lifetime - 2));
   }
-  // A mine outlives its fade, on the server as on the client.
+  // A mine outlives the lifetime it fades over, on the server as on the
+  // client, and stays in sight while it is armed: as faint as a shot at its
+  // end, no fainter.
   EXPECT_TRUE(alive(*server, cases[0].shot));
-  EXPECT_EQ(alpha_of(cases[0].copy), 0.0f);
+  EXPECT_NEAR(cases[0].faintest, GO_PROJECTILE::FAINTEST, 1e-6);
+  EXPECT_NEAR(alpha_of(cases[0].shot), GO_PROJECTILE::FAINTEST, 1e-6);
+  EXPECT_NEAR(alpha_of(cases[0].copy), GO_PROJECTILE::FAINTEST, 1e-6);
 }
 
 TEST_F(BehProjectiles, ClientCopiesExplodeAsTheirKindDoes)

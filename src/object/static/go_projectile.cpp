@@ -126,8 +126,13 @@ void GO_PROJECTILE::draw(int32_t x, int32_t y, float angle, float scale)
 {
   if (exploded)
     return;
-  // Fades over the last 90 ticks of its life.
-  const float alpha = std::clamp(float(lifetime) / 150.0f + 0.4f, 0.0f, 1.0f);
+  // Fades over the last 90 ticks of its life. Every other shot is gone by
+  // the end of its lifetime; a mine stays armed long after, and is kept as
+  // faint as a shot at its end, not faded out of sight.
+  float alpha = float(lifetime) / 150.0f + FAINTEST;
+  if (is_mine())
+    alpha = std::max(alpha, FAINTEST);
+  alpha = std::clamp(alpha, 0.0f, 1.0f);
   if (gfx_control)
     gfx_control->set_color(1, 1, 1, alpha);
   if (TEXTURE* t = data.sprite ? data.sprite->frame(frame) : nullptr)

@@ -19,6 +19,8 @@ class GO_PROJECTILE : public GO_CLASS {
   enum SUBCLASS : int32_t { LASER = 0, BULLET = 1, PARASITE = 2, MINE = 3, MISSILE = 4 };
   static constexpr int32_t UNLAUNCHED_LIFETIME = 150;
   static constexpr int32_t ARMING_TICKS = 100;
+  // The alpha of a shot at the end of its lifetime.
+  static constexpr float FAINTEST = 0.4f;
 
   explicit GO_PROJECTILE(int32_t subclass);
   static GO_CLASS* create(int32_t subclass);
