@@ -1,5 +1,6 @@
 #include <algorithm>
 #include <cstdio>
+#include <cstring>
 
 #include "base/gfx_control.h"
 #include "base/switches.h"
@@ -87,11 +88,28 @@ const char* status_text(int32_t state)
   }
 }
 
+// A name's cell, "<name>", no wider than room: a name too long for it is cut
+// and ends in "..." so that it is seen to be cut.
+void name_cell(TFONT* font, const char* name, int32_t room, char* cell, size_t size)
+{
+  std::snprintf(cell, size, "<%s>", name);
+  if (font->get_length(cell) <= room)
+    return;
+  for (int32_t keep = int32_t(std::strlen(name)) - 1; keep > 0; --keep) {
+    std::snprintf(cell, size, "<%.*s...>", int(keep), name);
+    if (font->get_length(cell) <= room)
+      return;
+  }
+  std::snprintf(cell, size, "<...>");
+}
+
 // The scoreboard's columns, each starting two spaces after the widest entry
 // of the one before it, header included, so that no name, status or count
-// runs into its neighbour. The names keep their place at x 400; a board that
-// would reach the minimap in the top right corner (and the frame counter
-// over it) goes below it.
+// runs into its neighbour. The names keep their place at x 400 and take the
+// room the other columns leave them up to the screen's right edge (at 800
+// pixels a name of 31 wide letters would push the counts off the screen). A
+// board that would reach the minimap in the top right corner (and the frame
+// counter over it) goes below it.
 void draw_scoreboard(const GAME& game, TFONT* font)
 {
   const PLAYER_INFO* table = game.get_player_table();
@@ -123,17 +141,26 @@ void draw_scoreboard(const GAME& game, TFONT* font)
     ROW& row = rows[count++];
     row.slot = i;
     const char* status = status_text(p.state);
-    std::snprintf(row.cell[NAME], sizeof row.cell[NAME], "<%s>", p.name);
     std::snprintf(row.cell[STATUS], sizeof row.cell[STATUS], "%s", status ? status : "");
     std::snprintf(row.cell[PING], sizeof row.cell[PING], "%u", unsigned(p.ping));
     std::snprintf(row.cell[KILLS], sizeof row.cell[KILLS], "%d", int(p.kills));
     std::snprintf(row.cell[DEATHS], sizeof row.cell[DEATHS], "%d", int(p.deaths));
-    for (int32_t c = 0; c < COLUMNS; ++c)
+    for (int32_t c = STATUS; c < COLUMNS; ++c)
       width[c] = std::max(width[c], font->get_length(row.cell[c]));
   }
   const int32_t gap = font->get_length("  ");
+  constexpr int32_t NAME_X = 400;
+  int32_t name_room = screen_width - NAME_X;
+  for (int32_t c = STATUS; c < COLUMNS; ++c)
+    name_room -= gap + width[c];
+  name_room -= gap;
+  for (int32_t r = 0; r < count; ++r) {
+    ROW& row = rows[r];
+    name_cell(font, table[row.slot].name, name_room, row.cell[NAME], sizeof row.cell[NAME]);
+    width[NAME] = std::max(width[NAME], font->get_length(row.cell[NAME]));
+  }
   int32_t column[COLUMNS];
-  column[NAME] = 400;
+  column[NAME] = NAME_X;
   for (int32_t c = 1; c < COLUMNS; ++c)
     column[c] = column[c - 1] + width[c - 1] + gap;
   int32_t top = 5;

@@ -169,19 +169,28 @@ TEST_F(SingleSession, OverlaysFollowThePlayer)
   EXPECT_EQ(tags, 1);
 }
 
-// A name of ten characters, every status and wide counts: each column of
-// the scoreboard starts after the widest entry of the one before it, header
-// included; the names stay at x 400; and the board keeps clear of the minimap
-// in the top right corner (and so of the frame counter over it): beside it
-// where there is room, below it where there is not.
+// A name of ten characters, one of 31 of the font's widest letters, every
+// status and wide counts: each column of the scoreboard starts after the
+// widest entry of the one before it, header included; the names stay at
+// x 400; every column stays on the screen, the long name cut with a mark
+// where it has no room; and the board keeps clear of the minimap in the top
+// right corner (and so of the frame counter over it): beside it where there
+// is room, below it where there is not.
 TEST_F(SingleSession, ScoreboardColumnsClearTheirWidestEntryAndTheMinimap)
 {
   struct CASE {
     int width, height;
     bool below_minimap;
+    bool long_name_cut;
   };
-  const CASE cases[] = {{800, 600, true}, {1280, 1024, false}};
+  const CASE cases[] = {{800, 600, true, true}, {1280, 1024, false, false}};
   gfx_set_recorder(this);
+  // A letter where every glyph is as wide as the next.
+  char widest = 'W';
+  for (char ch = ' '; ch <= '~'; ++ch)
+    if (default_font->get_length(std::string(1, ch).c_str()) > default_font->get_length(std::string(1, widest).c_str()))
+      widest = ch;
+  const std::string long_name(31, widest);
   for (const CASE& c : cases) {
     SCOPED_TRACE(c.width);
     gfx_control->set_resolution(c.width, c.height);
@@ -189,8 +198,8 @@ TEST_F(SingleSession, ScoreboardColumnsClearTheirWidestEntryAndTheMinimap)
     ASSERT_TRUE(run_until([&] { return observing(); }));
     PLAYER_INFO* table = game->get_player_table();
     const int own_slot = game->get_client()->get_local_player()->slot;
-    const int a = (own_slot + 1) % MAX_PLAYERS, b = (own_slot + 2) % MAX_PLAYERS;
-    const PLAYER_INFO kept_a = table[a], kept_b = table[b];
+    const int a = (own_slot + 1) % MAX_PLAYERS, b = (own_slot + 2) % MAX_PLAYERS, l = (own_slot + 3) % MAX_PLAYERS;
+    const PLAYER_INFO kept_a = table[a], kept_b = table[b], kept_l = table[l];
     table[a].state = 1;
     set_text(table[a].name, "abcdefghij");
     table[a].ping = 65535;
@@ -200,10 +209,16 @@ TEST_F(SingleSession, ScoreboardColumnsClearTheirWidestEntryAndTheMinimap)
     set_text(table[b].name, "Wolf");
     table[b].ping = 3;
     table[b].kills = -2;
+    table[l].state = 7;
+    set_text(table[l].name, long_name.c_str());
+    table[l].ping = 999;
+    table[l].kills = 12;
+    table[l].deaths = 345;
     records.clear();
     game->draw();
     table[a] = kept_a;
     table[b] = kept_b;
+    table[l] = kept_l;
 
     // The board is drawn last: its texts from its first header on.
     std::vector<GFX_RECORD> board;
@@ -234,6 +249,23 @@ TEST_F(SingleSession, ScoreboardColumnsClearTheirWidestEntryAndTheMinimap)
     EXPECT_EQ(rows["<abcdefghij>"], (ROW{"<abcdefghij>", "CONNECTING", "65535", "1234", "56789"}));
     EXPECT_EQ(rows["<Wolf>"], (ROW{"<Wolf>", "PLAYING", "3", "-2", "0"}));
     EXPECT_EQ(rows["<pilot>"].size(), headers.size());
+    ROW long_row;  // found by its ping
+    for (const auto& r : rows)
+      if (r.second.size() == headers.size() && r.second[2] == "999")
+        long_row = r.second;
+    ASSERT_EQ(long_row.size(), headers.size());
+    if (c.long_name_cut) {
+      const std::string& cell = long_row[0];
+      ASSERT_GT(cell.size(), 5u);
+      EXPECT_LT(cell.size(), long_name.size() + 2);
+      EXPECT_EQ(cell.substr(cell.size() - 4), "...>");
+      EXPECT_EQ(cell.substr(1, cell.size() - 5), long_name.substr(0, cell.size() - 5));
+    } else {
+      EXPECT_EQ(long_row[0], "<" + long_name + ">");
+    }
+    EXPECT_EQ(ROW(long_row.begin() + 1, long_row.end()), (ROW{"OBSERVING", "999", "12", "345"}));
+    for (const GFX_RECORD& r : board)
+      EXPECT_LE(r.x + r.w, c.width) << "'" << r.name << "' runs off the screen";
     for (const GFX_RECORD& r : board)
       for (size_t k = 1; k < column.size(); ++k)
         if (r.x == column[k - 1]) {
