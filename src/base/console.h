@@ -204,6 +204,9 @@ class CONSOLE : public DRAWER {
   // The scroll-back, oldest first.
   int get_line_count() const { return lines.get_count(); }
   const char* get_line(int index) const;
+  // Lines added to the scroll-back so far (wrapping): a screen that shows the
+  // console sees from it whether there is more to show.
+  uint32_t get_lines_added() const { return lines_added; }
 
   // Registries in registration order, for listing and saving.
   LIST<CONSOLE_VAR>& get_vars() { return vars; }
@@ -335,6 +338,7 @@ class CONSOLE : public DRAWER {
   int16_t line_height = 0;
   uint8_t saved_message_mode = 0;
   uint8_t immediate_output = 0;
+  uint32_t lines_added = 0;
   EVENT_LIST* system_queue = nullptr;
   EVENT_LIST* input_queue = nullptr;
 };

@@ -187,6 +187,7 @@ int CONSOLE::width_cut(const char* text, int length) const
 
 void CONSOLE::line_added()
 {
+  ++lines_added;
   scroll = 0;
   // Lines shown at once are for a player watching a session start in a
   // window. A dedicated server shows none, recorded or not: these frames fall

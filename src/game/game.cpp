@@ -43,7 +43,32 @@ void print(const char* text)
 }
 
 SESSION_FAILURE last_failure;
+
+// The connection wait's screen is drawn again after this many ticks even when
+// nothing it shows has changed.
+constexpr int32_t WAIT_REFRESH_TICKS = 50;
+
+// What the connection wait's screen depends on.
+struct WAIT_SCREEN {
+  uint32_t console_lines = 0;
+  int32_t width = 0, height = 0;
+  bool operator!=(const WAIT_SCREEN& o) const
+  {
+    return console_lines != o.console_lines || width != o.width || height != o.height;
+  }
+};
+
+WAIT_SCREEN wait_screen_now()
+{
+  WAIT_SCREEN s;
+  s.console_lines = console ? console->get_lines_added() : 0;
+  s.width = screen_width;
+  s.height = screen_height;
+  return s;
+}
 }  // namespace
+
+std::function<void(GAME*)> connection_wait_hook;
 
 void note_session_failure(const SESSION_FAILURE& failure) { last_failure = failure; }
 
@@ -233,19 +258,32 @@ void GAME::run_handshake(const char* target)
     console->set_immediate_output(false);
   TICK_STEP step;
   bool handshaking = true;
-  bool shown = false;
+  bool drawn = false;
+  WAIT_SCREEN shown;
+  int32_t ticks_since_drawn = 0;
   while (handshaking && !quit_flag && !escape_held()) {
     while (handshaking && !escape_held() && step.due()) {
       if (server)
         server->tick();
       handshaking = client->check_connect();
+      ++ticks_since_drawn;
     }
     link_service();
     const bool ticked = step.end_pass();
-    // At once, then once a tick.
-    if (ticked || !shown)
+    if (connection_wait_hook)
+      connection_wait_hook(this);
+    // The screen is the console and two fixed lines: drawn at once, again
+    // when the console has a new line or the mode changed, and once a second
+    // for a window that was covered meanwhile (AllegroGL tells of no
+    // exposure). Drawn every tick, the wait took most of a core on software
+    // GL for a picture that doesn't change.
+    const WAIT_SCREEN now = wait_screen_now();
+    if (!drawn || now != shown || ticks_since_drawn >= WAIT_REFRESH_TICKS) {
       draw_connection_wait(target);
-    shown = true;
+      drawn = true;
+      shown = now;
+      ticks_since_drawn = 0;
+    }
     if (!ticked)
       tick_idle();
   }

@@ -92,8 +92,8 @@ class GAME {
   };
   std::vector<SPAWN_SPOT> free_spawn_spots() const;
   // Per elapsed tick the server's tick and the client's handshake step, until
-  // the handshake ends, with a frame per tick that tells the player what he
-  // waits for; target is the address as shown.
+  // the handshake ends, with a screen that tells the player what he waits
+  // for, drawn when it changes; target is the address as shown.
   void run_handshake(const char* target);
   // The console, the address being connected to and how to cancel.
   void draw_connection_wait(const char* target) const;
@@ -145,3 +145,7 @@ bool escape_held();
 // Run after every session tick with the session; null in the program. Test
 // programs watch and steer a running session through it.
 extern std::function<void(GAME*)> session_tick_hook;
+// Run once per pass of the connection phase's wait, after its ticks and
+// before its screen is drawn; null in the program. Test programs steer the
+// wait through it.
+extern std::function<void(GAME*)> connection_wait_hook;

@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "base/console.h"
 #include "base/gfx_recorder.h"
 #include "base/input_control.h"
 #include "base/system.h"
@@ -96,9 +97,10 @@ TEST_F(HostSession, SinglePlayerNeedsNoPassword)
 
 // A join's connection phase as run_session runs it, on the program's clock,
 // against a server made of raw messages on 127.0.0.1 (or a port where nothing
-// answers). The frames the waiting screen draws are recorded; each lets the
-// server act and moves the tick counter on by one, so the phase runs about a
-// handshake step per frame, much faster than the clock alone.
+// answers). Each pass of the wait lets the server act and moves the tick
+// counter on by one, so the phase runs about a handshake step per pass, much
+// faster than the clock alone; the frames the waiting screen draws are
+// recorded.
 class JoinSession : public SESSION_TEST, public GFX_RECORDER {
  protected:
   void SetUp() override
@@ -115,9 +117,18 @@ class JoinSession : public SESSION_TEST, public GFX_RECORDER {
     set_text(settings.join_password, "joined");
     take_session_failure();
     gfx_set_recorder(this);
+    connection_wait_hook = [this](GAME*) {
+      ++passes;
+      act();
+      // A bound for a phase that never ends.
+      if (passes >= 3000)
+        quit_flag = 1;
+      logic_ticks++;
+    };
   }
   void TearDown() override
   {
+    connection_wait_hook = nullptr;
     gfx_set_recorder(nullptr);
     game.reset();
     server.reset();
@@ -137,16 +148,14 @@ class JoinSession : public SESSION_TEST, public GFX_RECORDER {
     if (waiting) {
       wait_frames++;
       wait_texts = texts;
-      act();
-      // A bound for a phase that never ends.
-      if (wait_frames >= 3000)
-        quit_flag = 1;
-      logic_ticks++;
+      seen(texts);
     }
     texts.clear();
   }
   // The raw server's part in each pass.
   std::function<void()> act = [] {};
+  // Handed the texts of each frame of the wait.
+  std::function<void(const std::vector<std::string>&)> seen = [](const std::vector<std::string>&) {};
 
   bool start()
   {
@@ -163,23 +172,46 @@ class JoinSession : public SESSION_TEST, public GFX_RECORDER {
   std::unique_ptr<GAME> game;
   std::unique_ptr<RAW_PEER> server;
   std::vector<std::string> texts, wait_texts;
+  int passes = 0;
   int wait_frames = 0;
   FAKE_INPUT keys;
 };
 
 // Nobody answers: the screen says whom it waits for and how to leave, and
 // after 20 s (1000 ticks) the session gives up, with the reason kept for the
-// menu.
+// menu. The screen is drawn at once, then again in the pass that prints a
+// line on the console, and once a second besides: not every tick.
 TEST_F(JoinSession, NoAnswerEndsTheWaitAfterTwentySecondsWithTheReason)
 {
   const int silent = net_udp_socket();
   ASSERT_GE(silent, 0);
   ASSERT_EQ(net_bind(silent, NET_ADDRESS{0x7F000001, uint16_t(port)}), 0);
+  // A line goes to the console in the pass after a frame from the hundredth
+  // pass on, too soon for the once-a-second frame.
+  uint32_t lines_before = 0, lines_after = 0;
+  int print_at = -1;
+  bool drawn_at_print = false;
+  act = [&] {
+    if (passes == 1)
+      lines_before = console->get_lines_added();
+    if (passes == print_at)
+      console->print("a line printed while waiting");
+    lines_after = console->get_lines_added();
+  };
+  seen = [&](const std::vector<std::string>&) {
+    drawn_at_print = drawn_at_print || passes == print_at;
+    if (print_at < 0 && passes >= 100)
+      print_at = passes + 1;
+  };
   EXPECT_FALSE(start());
   net_close(silent);
-  EXPECT_EQ(game->get_client()->get_tick(), 1001);
-  // Drawn all along, not once.
-  EXPECT_GT(wait_frames, 500);
+  const int32_t ticks = game->get_client()->get_tick();
+  EXPECT_EQ(ticks, 1001);
+  EXPECT_TRUE(drawn_at_print) << "the line printed in pass " << print_at << " waited for the next refresh";
+  // Drawn all along, not once, and not more often than the refresh and the
+  // console's lines ask for.
+  EXPECT_GE(wait_frames, 10);
+  EXPECT_LE(wait_frames, 1 + ticks / 50 + int(lines_after - lines_before));
   const std::string target = "127.0.0.1:" + std::to_string(port);
   EXPECT_NE(std::find(wait_texts.begin(), wait_texts.end(), "connecting to " + target + " ..."), wait_texts.end());
   EXPECT_TRUE(console_has("client: connection failed: no answer from " + target));
@@ -223,10 +255,10 @@ TEST_F(JoinSession, EscapeHeldCancelsWithoutANotice)
   const int silent = net_udp_socket();
   ASSERT_GE(silent, 0);
   ASSERT_EQ(net_bind(silent, NET_ADDRESS{0x7F000001, uint16_t(port)}), 0);
-  act = [&] { keys.keys[KEY_ESC] = wait_frames >= 10; };
+  act = [&] { keys.keys[KEY_ESC] = passes >= 10; };
   EXPECT_FALSE(start());
   net_close(silent);
-  EXPECT_EQ(wait_frames, 10);
+  EXPECT_EQ(passes, 10);
   EXPECT_TRUE(console_has("connection failed."));
   EXPECT_TRUE(take_session_failure().reason.empty());
 }
