@@ -1,9 +1,19 @@
 #include "platform/allegro_start.h"
 
 #include <allegro.h>
+#include <malloc.h>
+
 #include <cerrno>
 #include <clocale>
 #include <cstdlib>
+
+namespace {
+
+// Free memory at the top of the heap that a windowed run keeps rather than
+// hands back to the kernel.
+constexpr int KEPT_HEAP_TOP = 64 * 1024 * 1024;
+
+}  // namespace
 
 int platform_start_allegro(bool headless)
 {
@@ -15,6 +25,12 @@ int platform_start_allegro(bool headless)
     const char* display = std::getenv("DISPLAY");
     if (!display || !*display)
       return -1;
+    // Software GL allocates and frees its buffers with every batch of
+    // drawing it flushes (each texture bind or colour change), and glibc
+    // handed the memory back at each free: the next batch took it from the
+    // kernel again, some 70 brk calls and hundreds of page faults in a game
+    // frame, which took about four times as long as it does without them.
+    mallopt(M_TRIM_THRESHOLD, KEPT_HEAP_TOP);
     result = install_allegro(SYSTEM_XWINDOWS, &errno, atexit);
   }
   // Allegro may pick up the environment's locale; numbers in files and on the
