@@ -2,9 +2,17 @@
 # Builds every benchmark in build/bench (Release, with the tests' session
 # harness), builds the data set once into a temporary folder, and runs each
 # benchmark on one core so the figures don't depend on what else runs.
-# Arguments go to every benchmark ("--benchmark_filter=server").
+# Arguments go to every benchmark ("--benchmark_filter=server"). With --each
+# first, every case runs in a process of its own, so that none inherits the
+# heap, caches or GL state the cases before it left.
 set -euo pipefail
 cd "$(dirname "$0")/.."
+
+each=0
+if [ "${1:-}" = "--each" ]; then
+  each=1
+  shift
+fi
 
 ./scripts/install-deps.sh
 
@@ -31,6 +39,13 @@ fi
 status=0
 for bench in "$build"/bench/*_bench; do
   echo "== $(basename "$bench")"
-  taskset -c 0 "${display[@]}" "$bench" "$@" || status=1
+  if [ $each = 0 ]; then
+    taskset -c 0 "${display[@]}" "$bench" "$@" || status=1
+    continue
+  fi
+  cases=$("$bench" "$@" --benchmark_list_tests) || { status=1; continue; }
+  for name in $cases; do
+    taskset -c 0 "${display[@]}" "$bench" "$@" "--benchmark_filter=^${name}\$" || status=1
+  done
 done
 exit $status
