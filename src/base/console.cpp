@@ -53,7 +53,7 @@ bool within_storage(const char* name, CONSOLE_RANGE range)
 }  // namespace
 
 CONSOLE::CONSOLE()
-    : initialised(false), nesting(0), in_line(false), expansions(0), expansions_spent(false), width(0), height(0), open(1), message_mode(0), message_time(-1)
+    : initialised(false), nesting(0), in_line(false), expansions(0), cut_short(false), width(0), height(0), open(1), message_mode(0), message_time(-1)
 {
   var_text[0] = 0;
   message[0] = 0;

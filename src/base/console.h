@@ -280,9 +280,13 @@ class CONSOLE : public DRAWER {
   int width_cut(const char* text, int length) const;
   // One line's work; execute adds the count of what a line sets off.
   void run_line(const char* line);
-  // Counts one alias expansion or command file; false, and the rest of the
-  // line skipped, once the line has set off MAX_EXPANSIONS.
-  bool spend_expansion();
+  // Before an alias expansion or a command file runs: counts it, or, once it
+  // would nest deeper than MAX_NESTING or the line has set off
+  // MAX_EXPANSIONS, cuts the line short; false when it must not run.
+  bool enter_nested(const char* name);
+  // Skips the rest of the running line, with the one warning that says why;
+  // false.
+  bool cut_line(const char* format, ...) __attribute__((format(printf, 2, 3)));
 
   bool initialised;
   LIST<CONSOLE_VAR> vars;
@@ -290,11 +294,11 @@ class CONSOLE : public DRAWER {
   LIST<CONSOLE_ALIAS> aliases;
   LIST<char> lines;
   int nesting;
-  // Whether a line is running, what it has set off so far, and whether that
-  // ran out.
+  // Whether a line is running, what it has set off so far, and whether it
+  // was cut short.
   bool in_line;
   int expansions;
-  bool expansions_spent;
+  bool cut_short;
   char var_text[200];
   int16_t width;
   int16_t height;

@@ -123,8 +123,8 @@ void cmd_exec(const char* args)
     console->print("exec <filename>: executes a file written by <save>");
     return;
   }
-  if (!console->exec(file))
-    console->printf("unable to execute '%s'", file);
+  // A file that doesn't run has said why in exec's own line.
+  console->exec(file);
   delete[] file;
 }
 

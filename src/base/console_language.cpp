@@ -1,11 +1,13 @@
 // The console's command language: splitting lines into words, running a line,
 // typed assignment and the printed form of variables, command files.
 #include <cerrno>
+#include <cstdarg>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <new>
 #include <strings.h>
+#include <sys/stat.h>
 
 #include "base/console.h"
 #include "base/system.h"
@@ -41,6 +43,16 @@ bool parse_integer(const char* text, long long* value)
 }
 
 bool is_blank(const char* text) { return text[std::strspn(text, " ")] == 0; }
+
+// Why a command file didn't open, asked after the fact: only the message
+// depends on it.
+const char* why_unreadable(const char* file)
+{
+  struct stat st;
+  if (stat(file, &st) != 0)
+    return errno == ENOENT || errno == ENOTDIR ? "no such file" : "can't be read";
+  return S_ISREG(st.st_mode) ? "can't be read" : "not a regular file";
+}
 
 // The variable's value, read from the owner's storage.
 template <class T>
@@ -264,30 +276,44 @@ const char* CONSOLE::format_var(const CONSOLE_VAR* var, bool print_it)
   return var_text;
 }
 
-bool CONSOLE::spend_expansion()
+bool CONSOLE::enter_nested(const char* name)
 {
-  if (expansions_spent)
+  if (in_line && cut_short)
     return false;
-  if (expansions >= MAX_EXPANSIONS) {
-    expansions_spent = true;
-    print("exec: too many nested commands");
-    return false;
-  }
-  ++expansions;
+  if (nesting >= MAX_NESTING)
+    return cut_line("<%s>: alias/exec nesting too deep", name);
+  if (in_line && expansions >= MAX_EXPANSIONS)
+    return cut_line("exec: too many nested commands");
+  if (in_line)
+    ++expansions;
   return true;
+}
+
+bool CONSOLE::cut_line(const char* format, ...)
+{
+  cut_short = true;
+  char text[MAX_LINE_LENGTH];
+  va_list args;
+  va_start(args, format);
+  std::vsnprintf(text, sizeof text, format, args);
+  va_end(args);
+  // A warning, so that it reaches the log as well: a dedicated server shows
+  // nothing else.
+  system_log_level(LOG_LEVEL_WARNING, "%s", text);
+  return false;
 }
 
 void CONSOLE::execute(const char* line)
 {
   if (in_line) {
-    if (!expansions_spent)
+    if (!cut_short)
       run_line(line);
     return;
   }
   // A line typed, bound to a key, or read from a start-up file: what it sets
   // off is counted afresh.
   expansions = 0;
-  expansions_spent = false;
+  cut_short = false;
   in_line = true;
   run_line(line);
   in_line = false;
@@ -306,9 +332,7 @@ void CONSOLE::run_line(const char* line)
     cmd->run(args);
     delete[] args;
   } else if (CONSOLE_ALIAS* alias = find_alias(name)) {
-    if (nesting >= MAX_NESTING) {
-      printf("<%s>: alias/exec nesting too deep", name);
-    } else if (spend_expansion()) {
+    if (enter_nested(name)) {
       // The alias may redefine or remove itself while its line runs.
       char command[MAX_ALIAS_COMMAND + 1];
       std::snprintf(command, sizeof command, "%s", alias->command);
@@ -329,18 +353,12 @@ bool CONSOLE::exec(const char* file)
   // The program runs its start-up files outside any line; each of their
   // lines is then counted on its own.
   const bool inside_line = in_line;
-  if (inside_line && expansions_spent)
-    return false;
-  if (nesting >= MAX_NESTING) {
-    printf("<%s>: alias/exec nesting too deep", file);
-    return false;
-  }
-  if (inside_line && !spend_expansion())
+  if (!enter_nested(file))
     return false;
   // A FIFO, a device or a directory would never end the loop below.
   FILE* f = platform_fopen_regular(file);
   if (!f) {
-    system_log_level(LOG_LEVEL_INFO, "unable to execute <%s>", file);
+    system_log_level(LOG_LEVEL_INFO, "unable to execute <%s>: %s", file, why_unreadable(file));
     return false;
   }
   system_log_level(LOG_LEVEL_INFO, "executing '%s'...", file);
@@ -351,7 +369,7 @@ bool CONSOLE::exec(const char* file)
   char piece[200];
   int length = 0;
   bool at_end = false;
-  while (!at_end && !(inside_line && expansions_spent)) {
+  while (!at_end && !(inside_line && cut_short)) {
     int c = std::fgetc(f);
     at_end = (c == EOF);
     bool line_end = at_end || c == '\r' || c == '\n';

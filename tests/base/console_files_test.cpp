@@ -58,21 +58,40 @@ TEST_F(ConsoleFilesTest, ExecRunsEachPieceOfEachLine)
 }
 
 // Only regular files run: a FIFO (here with a writer that never closes it),
-// a device or a folder would block the reader or never end.
-TEST_F(ConsoleFilesTest, WhatIsNoRegularFileIsLoggedAndFails)
+// a device or a folder would block the reader or never end. A file that
+// doesn't run is one line saying why, in the log and on the console, whether
+// the program or the "exec" command ran it.
+TEST_F(ConsoleFilesTest, WhatIsNoRegularFileIsLoggedWithWhyAndFails)
 {
   ASSERT_EQ(mkdir("folder", 0700), 0);
   ASSERT_EQ(mkfifo("fifo", 0600), 0);
   const int writer = open("fifo", O_RDWR | O_NONBLOCK);
   ASSERT_GE(writer, 0);
   ASSERT_EQ(write(writer, "speed 7\n", 8), 8);
+  const struct {
+    const char* file;
+    const char* why;
+  } cases[] = {
+      {"missing.cfg", "no such file"},
+      {"folder/missing.cfg", "no such file"},
+      {"fifo", "not a regular file"},
+      {"/dev/zero", "not a regular file"},
+      {"folder", "not a regular file"},
+  };
   logging_enabled = 1;
-  for (const char* file : {"missing.cfg", "fifo", "/dev/zero", "folder"}) {
-    testing::internal::CaptureStderr();
-    EXPECT_FALSE(console->exec(file)) << file;
-    const std::string expected = std::string("unable to execute <") + file + ">";
-    EXPECT_EQ(testing::internal::GetCapturedStderr(), expected + "\n");
-    EXPECT_EQ(all_lines().back(), expected);
+  for (const auto& c : cases) {
+    const std::string expected = std::string("unable to execute <") + c.file + ">: " + c.why;
+    for (bool typed : {false, true}) {
+      SCOPED_TRACE(std::string(c.file) + (typed ? " typed" : ""));
+      testing::internal::CaptureStderr();
+      const int before = console->get_line_count();
+      if (typed)
+        console->execute((std::string("exec ") + c.file).c_str());
+      else
+        EXPECT_FALSE(console->exec(c.file));
+      EXPECT_EQ(testing::internal::GetCapturedStderr(), expected + "\n");
+      EXPECT_EQ(lines_from(before), LINES{expected});
+    }
   }
   close(writer);
   EXPECT_EQ(speed, 32);
@@ -160,7 +179,6 @@ TEST_F(ConsoleFilesTest, BuiltInsAnswerEachForm)
       {"save out.cfg", {"data saved to <out.cfg>"}},
       {"save no/such/dir.cfg", {"unable to write to <no/such/dir.cfg>"}},
       {"exec", {"exec <filename>: executes a file written by <save>"}},
-      {"exec missing.cfg", {"unable to execute 'missing.cfg'"}},
       {"exec out.cfg", {"<a2> already exists", "long ", "target "}},
   };
   for (const BUILTIN_CASE& c : cases) {

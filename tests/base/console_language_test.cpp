@@ -439,60 +439,97 @@ TEST_F(ConsoleTest, NamesAreUniqueAcrossKindsAfterCutting)
   EXPECT_EQ(handed, LINES{"2"});
 }
 
-TEST_F(ConsoleTest, RunawayAliasesAndFilesStopAtTheNestingLimit)
+// A runaway line says so once, as a warning, so the log of a dedicated
+// server shows it too; however it branches, the rest of the line is skipped.
+TEST_F(ConsoleTest, RunawayAliasesAndFilesStopAtTheNestingLimitWithOneWarning)
 {
-  console->execute("alias a a");
-  EXPECT_EQ(run("a"), LINES{"<a>: alias/exec nesting too deep"});
-
-  // Through another alias, and the console still works afterwards.
+  write_file("self.cfg", "exec self.cfg\n");
+  write_file("four.cfg", "exec four.cfg\nexec four.cfg\nexec four.cfg\nexec four.cfg\n");
+  write_file("back.cfg", "viafile\n");
+  console->execute("alias loop loop");
   console->execute("alias p q");
   console->execute("alias q p");
-  EXPECT_EQ(run("p"), LINES{"<p>: alias/exec nesting too deep"});
+  console->execute("alias viafile exec back.cfg");
+  const struct {
+    const char* line;
+    const char* runaway;  // the alias or file named in the warning
+  } cases[] = {
+      {"loop", "loop"},
+      {"p", "p"},
+      {"exec self.cfg", "self.cfg"},
+      {"exec four.cfg", "four.cfg"},
+      {"viafile", "viafile"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.line);
+    std::remove("system.log");
+    logging_enabled = 1;
+    const LINES out = run(c.line);
+    logging_enabled = 0;
+    const std::string warning = std::string("! WARNING: <") + c.runaway + ">: alias/exec nesting too deep";
+    EXPECT_EQ(std::count(out.begin(), out.end(), warning), 1) << testing::PrintToString(out);
+    EXPECT_EQ(out.back(), warning);
+    const LINES log = read_lines("system.log");
+    EXPECT_EQ(std::count(log.begin(), log.end(), warning), 1);
+  }
 
-  write_file("self.cfg", "exec self.cfg\n");
-  EXPECT_EQ(run("exec self.cfg"), (LINES{"<self.cfg>: alias/exec nesting too deep", "unable to execute 'self.cfg'"}));
-
-  // An alias nested just under the limit still runs.
+  // The console still works afterwards, and an alias nested just under the
+  // limit still runs.
   handed.clear();
   ASSERT_TRUE(console->add_command("cmd", record_args, true));
   console->execute("alias n0 cmd deep");
   for (int i = 1; i < CONSOLE::MAX_NESTING; ++i)
     console->execute(("alias n" + std::to_string(i) + " n" + std::to_string(i - 1)).c_str());
-  console->execute(("n" + std::to_string(CONSOLE::MAX_NESTING - 1)).c_str());
+  EXPECT_EQ(run(("n" + std::to_string(CONSOLE::MAX_NESTING - 1)).c_str()), LINES{});
   EXPECT_EQ(handed, LINES{"deep"});
 }
 
-TEST_F(ConsoleTest, FileThatRunsItselfFromSeveralLinesStopsAtTheLinesBudget)
+TEST_F(ConsoleTest, WideTreeOfFilesStopsAtTheLinesBudget)
 {
-  // Four lines branch at each of the sixteen levels of nesting: 4^16 runs
-  // without a budget, which the test's timeout ends. The counts below show
-  // the budget, however fast the machine.
-  write_file("loop.cfg", "exec loop.cfg\nexec loop.cfg\nexec loop.cfg\nexec loop.cfg\n");
-  const std::string spent = "exec: too many nested commands";
+  // Ten lines in each of four files, each running the next: 10^4 runs of
+  // the last without a budget, and wider trees run for hours, all within
+  // the nesting limit. The counts below show the budget.
+  for (int level = 0; level < 4; ++level) {
+    std::string lines;
+    for (int i = 0; i < 10; ++i)
+      lines += "exec wide" + std::to_string(level + 1) + ".cfg\n";
+    write_file("wide" + std::to_string(level) + ".cfg", lines);
+  }
+  write_file("wide4.cfg", "cmd leaf\n");
+  ASSERT_TRUE(console->add_command("cmd", record_args, true));
+  const std::string spent = "! WARNING: exec: too many nested commands";
   auto count = [](const LINES& lines, const std::string& line) { return std::count(lines.begin(), lines.end(), line); };
+  auto executed = [&count]() {
+    const LINES log = read_lines("system.log");
+    long n = 0;
+    for (int level = 0; level <= 4; ++level)
+      n += count(log, "executing 'wide" + std::to_string(level) + ".cfg'...");
+    return n;
+  };
 
   logging_enabled = 1;
-  console->execute("exec loop.cfg");
+  console->execute("exec wide0.cfg");
   logging_enabled = 0;
   EXPECT_EQ(count(all_lines(), spent), 1);
-  EXPECT_EQ(count(read_lines("system.log"), "executing 'loop.cfg'..."), CONSOLE::MAX_EXPANSIONS);
+  EXPECT_EQ(executed(), CONSOLE::MAX_EXPANSIONS);
+  EXPECT_LT(handed.size(), size_t(CONSOLE::MAX_EXPANSIONS));
 
   // The next line has a budget of its own.
   handed.clear();
-  ASSERT_TRUE(console->add_command("cmd", record_args, true));
   console->execute("alias again cmd ran");
   EXPECT_EQ(run("again"), LINES{});
   EXPECT_EQ(handed, LINES{"ran"});
 
   // A file the program runs itself, outside any line, counts each of its
   // lines apart.
-  write_file("start.cfg", "exec loop.cfg\ncmd after\nexec loop.cfg\n");
+  write_file("start.cfg", "exec wide0.cfg\ncmd after\nexec wide0.cfg\n");
   std::remove("system.log");
+  handed.clear();
   logging_enabled = 1;
   EXPECT_TRUE(console->exec("start.cfg"));
   logging_enabled = 0;
-  EXPECT_EQ(count(read_lines("system.log"), "executing 'loop.cfg'..."), 2 * CONSOLE::MAX_EXPANSIONS);
-  EXPECT_EQ(handed, (LINES{"ran", "after"}));
+  EXPECT_EQ(executed(), 2 * CONSOLE::MAX_EXPANSIONS);
+  EXPECT_EQ(count(handed, "after"), 1);
 }
 
 TEST_F(ConsoleTest, AliasThatRemovesItselfWhileRunning)

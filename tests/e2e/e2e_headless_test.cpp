@@ -34,7 +34,7 @@ TEST_F(E2eHeadless, QuitAtStartUpShutsDownInOrderAndWritesTheConfiguration)
   EXPECT_TRUE(in_order(read_file("vrn2.log"),
                        {"--- system init started ---\n", "--- system init complete ---\n",
                         "--- game init started ---\n", "executing 'default.cfg'...\n",
-                        "unable to execute <config.cfg>\n", "executing 'autoexec.cfg'...\n",
+                        "unable to execute <config.cfg>: no such file\n", "executing 'autoexec.cfg'...\n",
                         "--- game init complete ---\n", "--- game shutdown started ---\n",
                         "--- game shutdown complete ---\n", "--- system shutdown complete ---\n"},
                        &missing))
