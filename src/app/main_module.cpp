@@ -67,10 +67,14 @@ void register_debug_variables()
   console->add_var_bool("o_debug", &o_debug);
 }
 
-void run_command_file(const char* file)
+}  // namespace
+
+void run_start_up_files()
 {
-  console->printf("executing '%s' ...", file);
-  console->exec(file);
+  // exec's own line says which file runs, or why it doesn't, on the console
+  // as in the log.
+  for (const char* file : {"default.cfg", CONFIG_FILE, "autoexec.cfg"})
+    console->exec(file);
 }
 
 // The configuration is written aside and replaces the old one only once it is
@@ -89,8 +93,6 @@ void write_configuration()
   if (result == WRITE_ASIDE_REPLACE_FAILED)
     console->printf("unable to write to <%s>", CONFIG_FILE);
 }
-
-}  // namespace
 
 void cmd_quit(const char*)
 {
@@ -129,9 +131,7 @@ void main_init()
   SCRIPT::init();
   register_debug_variables();
 
-  run_command_file("default.cfg");
-  run_command_file("config.cfg");
-  run_command_file("autoexec.cfg");
+  run_start_up_files();
 
   system_control->log_level(LOG_LEVEL_INFO, "--- game init complete ---");
   console->print("");

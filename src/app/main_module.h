@@ -26,6 +26,11 @@ void main_init();
 // log's last line), 0 otherwise.
 int main_loop(const MAIN_HOOKS& hooks);
 void main_shutdown();
+// The command files "default.cfg", "config.cfg" and "autoexec.cfg", in this
+// order, from the working directory; a missing one is logged and skipped.
+void run_start_up_files();
+// "config.cfg": every console variable, then the key bindings.
+void write_configuration();
 // The whole program; the process's exit code.
 int vrn_main(int argc, char** argv);
 

@@ -146,14 +146,16 @@ void CONSOLE::assign_var(CONSOLE_VAR* var, const char* line)
 {
   if (var->type == CVAR_TEXT) {
     // A text takes everything after the name, so values with blanks survive
-    // being saved and read back.
+    // being saved and read back. The name alone asks for the value; the name
+    // and a blank set it empty, as an empty text is saved.
     const char* p = rest_of_line(line);
-    while (p && *p == ' ')
-      ++p;
-    if (!p || !*p)
+    if (!p) {
       format_var(var, true);
-    else
-      assign_value(var, p);
+      return;
+    }
+    while (*p == ' ')
+      ++p;
+    assign_value(var, p);
     return;
   }
   char* word = get_word(line, 1);

@@ -121,9 +121,11 @@ TEST_F(ConsoleFilesTest, SaveWritesAliasesThenVariablesAndExecRestoresThem)
   console->execute("flag 0");
   console->execute("speed 3");
   console->execute("sv_name other");
+  console->execute("target somewhere");
   int before = console->get_line_count();
   EXPECT_TRUE(console->exec("all.cfg"));
-  EXPECT_EQ(lines_from(before), (LINES{"<go> already exists", "target "}));
+  EXPECT_EQ(lines_from(before), (LINES{"<go> already exists"}));
+  EXPECT_STREQ(target, "");
   EXPECT_STREQ(console->find_alias("go")->command, "speed 1");
   EXPECT_STREQ(console->find_alias("hi")->command, "sv_name hello there");
   EXPECT_EQ(flag, 1);
@@ -179,7 +181,8 @@ TEST_F(ConsoleFilesTest, BuiltInsAnswerEachForm)
       {"save out.cfg", {"data saved to <out.cfg>"}},
       {"save no/such/dir.cfg", {"unable to write to <no/such/dir.cfg>"}},
       {"exec", {"exec <filename>: executes a file written by <save>"}},
-      {"exec out.cfg", {"<a2> already exists", "long ", "target "}},
+      // Empty texts read back as empty, printing nothing.
+      {"exec out.cfg", {"<a2> already exists"}},
   };
   for (const BUILTIN_CASE& c : cases) {
     SCOPED_TRACE(c.line);

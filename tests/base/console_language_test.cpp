@@ -102,9 +102,11 @@ const VAR_CASE var_cases[] = {
     {"name VRN2 Server", "name", 0, "VRN2 Server", "name VRN2 Server", true},
     {"name  x", "name", 0, "x", "name x", true},
     {"name x y  ", "name", 0, "x y  ", "name x y  ", true},
+    // The name alone asks; followed by blanks and nothing else it sets the
+    // empty text, the form an empty text is saved in.
     {"name", "name", 0, "Default", "name Default", false},
-    {"name    ", "name", 0, "Default", "name Default", false},
-    {"target ", "target", 0, "", "target ", false},
+    {"name    ", "name", 0, "", "name ", true},
+    {"target ", "target", 0, "", "target ", true},
 };
 
 long long stored_value(const STORAGE& s, const std::string& name)
@@ -201,8 +203,9 @@ TEST_F(ConsoleVarsTest, TextThatMayNotBeBlankKeepsTheOldValue)
     EXPECT_EQ(lines_from(before), LINES{"! WARNING: pilot: a blank value is refused, kept Pilot"});
   }
   EXPECT_EQ(changes, 0);
-  // A line shows the value when nothing but blanks follows the name.
-  EXPECT_EQ(run("pilot   "), LINES{"pilot Pilot"});
+  // Blanks after the name are a blank value; the name alone asks.
+  EXPECT_EQ(run("pilot   "), LINES{"! WARNING: pilot: a blank value is refused, kept Pilot"});
+  EXPECT_EQ(run("pilot"), LINES{"pilot Pilot"});
   EXPECT_TRUE(console->set_var("pilot", " Ace "));
   EXPECT_STREQ(pilot, " Ace ");
   EXPECT_EQ(run("pilot Top Gun"), LINES{});
