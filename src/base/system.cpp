@@ -137,10 +137,20 @@ void fatal_error(const char* format, ...)
   }
 
   if (format) {
+    // Logged at once, as a shutdown from a broken state may not finish.
     system_log_level(LOG_LEVEL_ERROR, "%s", text);
     if (screen_width > 0 && gfx_control)
       gfx_control->set_resolution(0, 0, false);
-    platform_show_fatal(text, quick_start != 0);
+    // A run nobody watches gets the text on the error stream, where the log
+    // line went already when there was one.
+    if (!quick_start && !platform_no_message_box())
+      platform_show_fatal(text, false);
+    else if (!system_control || !logging_enabled)
+      platform_show_fatal(text, true);
+    // The shutdown's own lines follow; the reason is said again after them,
+    // where a terminal or a service manager shows the end of the output.
+    if (system_control)
+      system_control->set_exit_reason("%s", text);
   }
   system_shutdown();
   std::exit(1);

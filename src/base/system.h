@@ -43,7 +43,9 @@ void system_shutdown();
 void system_update();
 void tick_callback();
 
-// Logs the text as an error, leaves the video mode, shows the text, shuts the
-// system base down and exits with 1. A fatal error raised while one is being
-// handled writes its text to the error stream and exits at once.
+// Logs the text as an error, leaves the video mode, shows the text in a
+// message box (on the error stream under -q or VRN2_NO_MSGBOX=1), shuts the
+// system base down, logging the text again as its last line, and exits with
+// 1. A fatal error raised while one is being handled writes its text to the
+// error stream and exits at once.
 [[noreturn]] void fatal_error(const char* format, ...) __attribute__((format(printf, 1, 2)));

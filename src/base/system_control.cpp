@@ -2,6 +2,7 @@
 
 #include <allegro.h>
 #include <alleggl.h>
+#include <sys/stat.h>
 
 #include <cstdarg>
 #include <cstdio>
@@ -22,6 +23,12 @@ const char* const CRITICAL = "CRITICAL ERROR: ";
 void copy_text(char* dst, size_t size, const char* src)
 {
   std::snprintf(dst, size, "%s", src ? src : "");
+}
+
+bool is_folder(const char* path)
+{
+  struct stat st;
+  return stat(path, &st) == 0 && S_ISDIR(st.st_mode);
 }
 
 // From a signal handler or the window system's thread: a flag is all it sets.
@@ -127,6 +134,10 @@ void SYSTEM_CONTROL::init(const char* config_file, const char* log_file, const c
   set_config_string("DATA", "PATH", data_dir);
   flush_config_file();
   log_level(LOG_LEVEL_INFO, "SYSTEM_CONTROL: data directory set to '%s'", data_dir);
+  // Without it nothing starts: said once here, rather than as one failure
+  // per file the controls go on to load.
+  if (!is_folder(data_dir))
+    fatal_error("%sdata directory '%s' is not a folder (section DATA, key PATH of '%s')", CRITICAL, data_dir, config);
 
   std::srand(unsigned(std::time(nullptr)));
 
@@ -154,8 +165,6 @@ void SYSTEM_CONTROL::shutdown()
     log_level(LOG_LEVEL_INFO, "SYSTEM_CONTROL: exiting allegro");
     log_level(LOG_LEVEL_INFO, "SYSTEM_CONTROL: shutdown complete");
     log_level(LOG_LEVEL_INFO, "--- system shutdown complete ---");
-    if (exit_reason[0])
-      log_level(LOG_LEVEL_ERROR, "%s", exit_reason);
   }
   // An init cut short by a fatal error leaves the clock thread and Allegro
   // running without `started`; they are released all the same.
@@ -172,4 +181,9 @@ void SYSTEM_CONTROL::shutdown()
     allegro_started = false;
   }
   started = 0;
+  // Also after an init cut short, whose fatal error is the reason.
+  if (exit_reason[0]) {
+    log_level(LOG_LEVEL_ERROR, "%s", exit_reason);
+    exit_reason[0] = 0;
+  }
 }

@@ -42,7 +42,7 @@ class SYSTEM_CONTROL {
 
   // Why the program ends in failure: written as an error after the rest of
   // the shutdown's lines, so the log ends with it where a service manager
-  // shows the end of a process's output.
+  // shows the end of a process's output. At most 1023 characters are kept.
   void set_exit_reason(const char* format, ...) __attribute__((format(printf, 2, 3)));
 
  private:
@@ -55,7 +55,7 @@ class SYSTEM_CONTROL {
   bool file_logging;
   bool allegro_started;
   bool netlink_started;
-  char exit_reason[256];
+  char exit_reason[1024];
 };
 
 // The log routines through `system_control` when it exists, nothing otherwise:

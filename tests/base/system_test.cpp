@@ -93,10 +93,12 @@ TEST_F(SystemTest, MissingDataSectionIsWrittenWithTheDefault)
 
 TEST_F(SystemTest, ConfiguredDataDirectoryIsKept)
 {
-  write_file("vrn2.cfg", "[DATA]\nPATH = /srv/vrn2-data\n");
+  const std::string elsewhere = dir.file("vrn2-data");
+  ASSERT_EQ(mkdir(elsewhere.c_str(), 0700), 0);
+  write_file("vrn2.cfg", "[DATA]\nPATH = " + elsewhere + "\n");
   start_and_stop_control();
-  EXPECT_STREQ(data_dir, "/srv/vrn2-data");
-  EXPECT_NE(read_file("vrn2.cfg").find("PATH = /srv/vrn2-data"), std::string::npos);
+  EXPECT_EQ(std::string(data_dir), elsewhere);
+  EXPECT_NE(read_file("vrn2.cfg").find("PATH = " + elsewhere), std::string::npos);
 }
 
 TEST_F(SystemTest, LoggingOffDeletesTheOldLogAndMakesNone)

@@ -5,6 +5,9 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <filesystem>
+#include <functional>
+#include <sstream>
 #include <string>
 
 #include "dfedit/dfedit.h"
@@ -144,22 +147,53 @@ TEST_F(E2eHeadless, ServerThatCantStartEndsWithOneAndTheReasonLast)
   net_close(holder);
 }
 
-TEST_F(E2eHeadless, MissingMainDatafileEndsWithOne)
+// Data and configuration that can't be used end the start with 1 and the
+// reason as the last line, after the shutdown's own lines; a data folder
+// that isn't there is that one line, not a failure per file.
+TEST_F(E2eHeadless, FailedStartNamesTheReasonLast)
 {
-  std::remove("gfx/main.vrn");
-  ASSERT_EQ(run_program({"-q"}, true), 1);
-  const std::string err = read_file("stderr.txt");
-  const std::string log = read_file("vrn2.log");
-  for (const std::string* text : {&err, &log}) {
-    const std::string lead = "main_init: unable to load '";
-    size_t at = text->find(lead);
-    ASSERT_NE(at, std::string::npos) << *text;
-    size_t end = text->find('\'', at + lead.size());
-    ASSERT_NE(end, std::string::npos);
-    std::string path = text->substr(at + lead.size(), end - at - lead.size());
-    EXPECT_EQ(path.substr(path.size() - 12), "gfx/main.vrn") << path;
+  struct CASE {
+    std::string what;
+    std::function<void()> spoil;
+    std::string reason;
+  };
+  const CASE cases[] = {
+      {"no main datafile", [] { std::remove("gfx/main.vrn"); }, "main_init: unable to load './/gfx/main.vrn'"},
+      {"empty main datafile", [] { write_file("gfx/main.vrn", ""); }, "main_init: unable to load './/gfx/main.vrn'"},
+      {"garbage HUD datafile", [] { write_file("gfx/hud_data.vrn", std::string(3000, 'x')); },
+       "HUD_DATA: unable to open <.//gfx/hud_data.vrn>"},
+      {"no fog datafile", [] { std::remove("gfx/spacefog.vrn"); },
+       "BRS_BACKGROUND: init(): unable to open './/gfx/spacefog.vrn'"},
+      {"no gfx folder", [] { std::filesystem::remove_all("gfx"); }, "CONSOLE: unable to open './/gfx/console.vrn'"},
+      {"data folder not there", [] { write_file("vrn2.cfg", "[DATA]\nPATH = ./nosuch\n"); },
+       "CRITICAL ERROR: data directory './nosuch' is not a folder (section DATA, key PATH of 'vrn2.cfg')"},
+      {"data folder a file", [] { write_file("vrn2.cfg", "[DATA]\nPATH = default.cfg\n"); },
+       "CRITICAL ERROR: data directory 'default.cfg' is not a folder (section DATA, key PATH of 'vrn2.cfg')"},
+  };
+  for (const CASE& c : cases) {
+    SCOPED_TRACE(c.what);
+    TEMP_DIR run;  // the working directory until the case ends
+    copy_test_data(run.path());
+    // The session's own data fails once the server starts it.
+    c.spoil();
+    EXPECT_EQ(run_program({"-q"}, true), 1);
+    const std::string last = "! ERROR: " + c.reason + "\n";
+    for (const std::string& text : {read_file("vrn2.log"), read_file("stderr.txt")}) {
+      ASSERT_GE(text.size(), last.size()) << text;
+      EXPECT_EQ(text.substr(text.size() - last.size()), last)
+          << text.substr(text.size() - std::min<size_t>(text.size(), 600));
+      // Said when it happened as well, and no other error comes with it.
+      std::istringstream lines(text);
+      int errors = 0;
+      for (std::string line; std::getline(lines, line);)
+        if (line.rfind("! ERROR: ", 0) == 0) {
+          EXPECT_EQ(line + "\n", last);
+          errors++;
+        }
+      EXPECT_EQ(errors, 2);
+    }
+    EXPECT_FALSE(file_exists("config.cfg"));
   }
-  EXPECT_FALSE(file_exists("config.cfg"));
 }
 
 TEST_F(E2eHeadless, OverlongDataDirectoryFailsTheLoadWithoutOverflow)
