@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdlib>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -11,6 +12,7 @@
 #include "platform/allegro_start.h"
 #include "support/temp_dir.h"
 #include "support/test_data.h"
+#include "tiles/tile_codes.h"
 
 // The generators, as the builder's registry declares them.
 bool gen_main_datafile(const MKDATA& out);
@@ -270,6 +272,41 @@ TEST_F(MkdataTest, DefaultConfigBindsThePlayerCommands)
       "bind 4 weapon 3",         "bind 5 weapon 4",         "bind T message",
       "bind Y teammessage"};
   EXPECT_EQ(lines, expected);
+}
+
+// The editor shows a map's ID and its Add Map asks for one: every shipped map
+// has its own, four printable characters on layer 0, none on layer 1.
+TEST_F(MkdataTest, EveryMapOfTheShippedLevelsHasItsOwnId)
+{
+  const struct {
+    const char* level;
+    std::vector<std::string> ids;
+  } levels[] = {{"maps/test.vrm", {"MAP1"}}, {"maps/duel.vrm", {"MAP1", "MAP2"}}};
+  for (const auto& l : levels) {
+    SCOPED_TRACE(l.level);
+    DATAFILE* dat = load_datafile((test_data_dir() + "/" + l.level).c_str());
+    ASSERT_NE(dat, nullptr);
+    DATAFILE* maps = find_datafile_object(dat, "MAP");
+    ASSERT_NE(maps, nullptr);
+    std::vector<std::string> ids;
+    for (size_t m = 0; m < l.ids.size() + 1; m++) {
+      for (int layer = 0; layer < 2; layer++) {
+        const std::string name = std::to_string(m) + "-" + std::to_string(layer);
+        DATAFILE* object = find_datafile_object(static_cast<DATAFILE*>(maps->dat), name.c_str());
+        if (!object)
+          continue;
+        const uint32_t id = uint32_t(std::strtoll(get_datafile_property(object, TILE_PROP_ID), nullptr, 10));
+        if (layer == 1) {
+          EXPECT_EQ(id, 0u) << name;
+          continue;
+        }
+        const char text[] = {char(id >> 24), char(id >> 16), char(id >> 8), char(id), 0};
+        ids.push_back(text);
+      }
+    }
+    EXPECT_EQ(ids, l.ids);
+    unload_datafile(dat);
+  }
 }
 
 TEST_F(MkdataTest, MakesTheFoldersTheProgramWritesInto)

@@ -93,6 +93,10 @@ bool make_level(const MKDATA& out, const char* name, const std::vector<const cha
   if (b.ok) {
     b.tileman()->generate_tilearray();
     contents(b);
+    // Every map has an ID, as the editor's Add Map gives one: "MAP1" on.
+    BRISKEL* engine = level.get_tileengine();
+    for (int m = 0; m < engine->get_map_count(); m++)
+      engine->get_map(m, 0)->set_id(four_cc('M', 'A', 'P', char('1' + m)));
   }
   const std::string path = out.path(std::string("maps/") + name);
   std::remove(path.c_str());
