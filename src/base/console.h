@@ -168,6 +168,11 @@ class CONSOLE : public DRAWER {
   // text is taken whole, blanks and all. False when the value was refused or
   // no variable has the name.
   bool set_var(const char* name, const char* value);
+  // Whether set_var would take the value, without setting it (for a form
+  // that takes all its values or none). When not, `why` says so in the words
+  // of set_var's warning line before its ", kept <old>", or "<name> is not a
+  // known command/variable/alias".
+  bool check_var(const char* name, const char* value, char* why, size_t size) const;
   // Runs a command file from the working directory; false when it can't be
   // opened.
   bool exec(const char* file);
@@ -269,6 +274,8 @@ class CONSOLE : public DRAWER {
   // The one place a value is checked and stored; false, with the warning
   // line, when it is refused.
   bool assign_value(CONSOLE_VAR* var, const char* value);
+  // The check: true, with why, when the variable refuses the value.
+  static bool refuses(const CONSOLE_VAR* var, const char* value, char* why, size_t size);
   // The value as format_var prints it, into out.
   static void format_value(const CONSOLE_VAR* var, char* out, size_t size);
   void print_line(const char* text, int length);

@@ -54,6 +54,13 @@ const char* why_unreadable(const char* file)
   return S_ISREG(st.st_mode) ? "can't be read" : "not a regular file";
 }
 
+// The types stored as whole numbers, each kept to a range.
+bool is_integer(uint16_t type)
+{
+  return type == CVAR_I16 || type == CVAR_U16 || type == CVAR_I32 || type == CVAR_U32 || type == CVAR_I8 ||
+         type == CVAR_U8;
+}
+
 // The variable's value, read from the owner's storage.
 template <class T>
 T stored(const CONSOLE_VAR* var)
@@ -172,9 +179,47 @@ bool CONSOLE::set_var(const char* name, const char* value)
   return var && value && assign_value(var, value);
 }
 
+bool CONSOLE::check_var(const char* name, const char* value, char* why, size_t size) const
+{
+  const CONSOLE_VAR* var = find_var(name);
+  if (!var) {
+    std::snprintf(why, size, "<%s> is not a known command/variable/alias", name ? name : "");
+    return false;
+  }
+  if (!value) {
+    std::snprintf(why, size, "%s: no value", var->name);
+    return false;
+  }
+  return !refuses(var, value, why, size);
+}
+
+bool CONSOLE::refuses(const CONSOLE_VAR* var, const char* value, char* why, size_t size)
+{
+  if (is_integer(var->type)) {
+    long long v = 0;
+    const CONSOLE_RANGE& r = var->range;
+    if (parse_integer(value, &v) && ((v >= r.min && v <= r.max) || (r.zero_too && v == 0)))
+      return false;
+    std::snprintf(why, size, "%s: %s is out of range (%s%lld..%lld)", var->name, value, r.zero_too ? "0 or " : "",
+                  static_cast<long long>(r.min), static_cast<long long>(r.max));
+    return true;
+  }
+  if (var->type == CVAR_TEXT && var->text_rule == CONSOLE_NOT_BLANK && is_blank(value)) {
+    std::snprintf(why, size, "%s: a blank value is refused", var->name);
+    return true;
+  }
+  return false;
+}
+
 bool CONSOLE::assign_value(CONSOLE_VAR* var, const char* value)
 {
-  char old[MAX_LINE_LENGTH];
+  char why[2 * MAX_LINE_LENGTH];
+  if (refuses(var, value, why, sizeof why)) {
+    char old[MAX_LINE_LENGTH];
+    format_value(var, old, sizeof old);
+    system_log_level(LOG_LEVEL_WARNING, "%s, kept %s", why, old);
+    return false;
+  }
   switch (var->type) {
     case CVAR_I16:
     case CVAR_U16:
@@ -183,22 +228,11 @@ bool CONSOLE::assign_value(CONSOLE_VAR* var, const char* value)
     case CVAR_I8:
     case CVAR_U8: {
       long long v = 0;
-      const CONSOLE_RANGE& r = var->range;
-      if (!parse_integer(value, &v) || ((v < r.min || v > r.max) && !(r.zero_too && v == 0))) {
-        format_value(var, old, sizeof old);
-        system_log_level(LOG_LEVEL_WARNING, "%s: %s is out of range (%s%lld..%lld), kept %s", var->name, value,
-                         r.zero_too ? "0 or " : "", static_cast<long long>(r.min), static_cast<long long>(r.max), old);
-        return false;
-      }
+      parse_integer(value, &v);
       store_integer(var->value, var->size, v);
       break;
     }
     case CVAR_TEXT:
-      if (var->text_rule == CONSOLE_NOT_BLANK && is_blank(value)) {
-        format_value(var, old, sizeof old);
-        system_log_level(LOG_LEVEL_WARNING, "%s: a blank value is refused, kept %s", var->name, old);
-        return false;
-      }
       std::snprintf(static_cast<char*>(var->value), size_t(var->size), "%s", value);
       break;
     case CVAR_FLOAT: {

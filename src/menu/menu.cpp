@@ -18,8 +18,7 @@ void MENU_Init(int32_t* choice)
   zgui_control->set_mouse_cursor(ZEPHGUI_CURSOR_NORMAL);
   menu_load_gfx();
   const SESSION_FAILURE failure = take_session_failure();
-  menu_state.notice_heading = failure.heading;
-  menu_state.notice_reason = failure.reason;
+  menu_state.notice = {failure.heading, failure.reason};
 
   const int32_t result = menu_screen_chain();
 

@@ -1,5 +1,7 @@
 #include "menu/menu_form.h"
 
+#include <utility>
+
 #include "base/gfx_control.h"
 #include "base/system.h"
 #include "base/system_control.h"
@@ -103,7 +105,7 @@ bool MENU_run_form(ZEPHGUI* form)
   return true;
 }
 
-int32_t menu_run(ZEPHGUI* form, const std::function<void()>& after_pass)
+int32_t menu_run(ZEPHGUI* form, const std::function<void()>& after_pass, const MENU_CHECK& check)
 {
   // The notice is a modal box over the form, so the background goes on
   // moving under it and only the box takes input until it is closed.
@@ -115,19 +117,24 @@ int32_t menu_run(ZEPHGUI* form, const std::function<void()>& after_pass)
     notice = nullptr;
   };
   while (MENU_run_form(form)) {
-    if (!notice && !menu_state.notice_reason.empty()) {
-      system_log_level(LOG_LEVEL_INFO, "menu: %s %s", menu_state.notice_heading.c_str(),
-                       menu_state.notice_reason.c_str());
-      notice = zgui_alert_frame(menu_state.notice_heading.c_str(), menu_state.notice_reason.c_str(), nullptr, "Ok",
-                                nullptr);
-      zgui_control->push_modal(notice);
-      menu_state.notice_heading.clear();
-      menu_state.notice_reason.clear();
-    }
     if (notice && notice->get_result() != -1)
       close_notice();
     if (after_pass)
       after_pass();
+    if (check && form->get_result() != -1) {
+      MENU_NOTICE refused = check(form->get_result());
+      if (!refused.reason.empty()) {
+        form->reset_result();
+        menu_state.notice = std::move(refused);
+      }
+    }
+    MENU_NOTICE& told = menu_state.notice;
+    if (!notice && !told.reason.empty()) {
+      system_log_level(LOG_LEVEL_INFO, "menu: %s %s", told.heading.c_str(), told.reason.c_str());
+      notice = zgui_alert_frame(told.heading.c_str(), told.reason.c_str(), nullptr, "Ok", nullptr);
+      zgui_control->push_modal(notice);
+      told = {};
+    }
   }
   if (notice)
     close_notice();

@@ -3,6 +3,7 @@
 #include <functional>
 
 #include "gui/zgui_listbox.h"
+#include "menu/menu_state.h"
 
 class ZEPHGUI;
 class ZEPHGUI_BUTTON;
@@ -37,7 +38,13 @@ ZEPHGUI_LISTBOX* menu_add_list(ZEPHGUI* form, int32_t x, int32_t y, int32_t w, i
 // the frame is flipped; true. Otherwise the form leaves the top dialog:
 // false, and the next call starts a new form.
 bool MENU_run_form(ZEPHGUI* form);
+// Asked with the id of the button that would close the form: nothing to tell
+// lets it close; a notice keeps it open as it stands, with the notice in an
+// alert over it.
+using MENU_CHECK = std::function<MENU_NOTICE(int32_t result)>;
+
 // Runs the form until it closes and ends its fade-in; returns its result (-1
 // when the program is quitting). `after_pass`, when given, runs after each
-// pass. The caller reads the widgets, then deletes the form with them.
-int32_t menu_run(ZEPHGUI* form, const std::function<void()>& after_pass = nullptr);
+// pass, then `check` when a button would close the form. The caller reads
+// the widgets, then deletes the form with them.
+int32_t menu_run(ZEPHGUI* form, const std::function<void()>& after_pass = nullptr, const MENU_CHECK& check = nullptr);

@@ -2,9 +2,11 @@
 
 #include <allegro.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
+#include <initializer_list>
 
 #include "base/console.h"
 #include "base/system.h"
@@ -45,6 +47,41 @@ void set_setting(const char* name, const char* text)
   console->set_var(name, text);
 }
 
+// The most characters a value of the setting takes, for the field that
+// feeds it: a text's buffer less its terminator, a number's digits (and
+// sign) at the wider end of its range.
+int32_t setting_length(const char* name)
+{
+  const CONSOLE_VAR* var = console ? console->find_var(name) : nullptr;
+  if (!var)
+    return 0;
+  if (var->type == CVAR_TEXT)
+    return var->size - 1;
+  char low[24], high[24];
+  const int32_t l = std::snprintf(low, sizeof low, "%lld", static_cast<long long>(var->range.min));
+  const int32_t h = std::snprintf(high, sizeof high, "%lld", static_cast<long long>(var->range.max));
+  return std::max(l, h);
+}
+
+struct FIELD_VALUE {
+  const char* setting;
+  const char* text;
+};
+
+// The first of the values, in the form's order, that the console would
+// refuse for its setting, told under the heading; nothing when it would take
+// them all. A form stores all its values or none.
+MENU_NOTICE first_refusal(const char* heading, std::initializer_list<FIELD_VALUE> values)
+{
+  if (!console)
+    return {};
+  char why[2 * CONSOLE::MAX_LINE_LENGTH];
+  for (const FIELD_VALUE& v : values)
+    if (!console->check_var(v.setting, v.text, why, sizeof why))
+      return {heading, why};
+  return {};
+}
+
 }  // namespace
 
 ZEPHGUI* menu_build_main_form()
@@ -83,7 +120,7 @@ void MENU_join_screen(int32_t* choice)
   ZEPHGUI_CHECKBOX* lan = menu_add_checkbox(form, "Search LAN", 282, 134, true);
   ZEPHGUI_CHECKBOX* internet = menu_add_checkbox(form, "Search Internet", 282, 150, false);
   menu_add_label(form, "Target adress:", 202, 184, 240);
-  ZEPHGUI_INPUT* target = menu_add_input(form, game_settings.target, 200, 200, 400, 128);
+  ZEPHGUI_INPUT* target = menu_add_input(form, game_settings.target, 200, 200, 400, setting_length("target"));
   // Beside the target, where the form has room; what the server asks for
   // holds nine characters.
   menu_add_label(form, "Password:", 622, 184, 140);
@@ -138,15 +175,16 @@ void MENU_start_server_screen(int32_t* choice)
 
   ZEPHGUI* form = menu_new_form();
   menu_add_label(form, "Game name:", 120, 180, 240);
-  ZEPHGUI_INPUT* name = menu_add_input(form, game_settings.server_name, 120, 200, 240, 32);
+  ZEPHGUI_INPUT* name = menu_add_input(form, game_settings.server_name, 120, 200, 240, setting_length("sv_name"));
   menu_add_label(form, "Password:", 120, 250, 240);
-  ZEPHGUI_INPUT* password = menu_add_input(form, game_settings.password, 120, 270, 240, 128);
+  ZEPHGUI_INPUT* password =
+      menu_add_input(form, game_settings.password, 120, 270, 240, int32_t(sizeof game_settings.password) - 1);
   menu_add_label(form, "Port:", 120, 322, 120);
-  ZEPHGUI_INPUT* port = menu_add_input(form, port_text, 240, 320, 120, 128);
+  ZEPHGUI_INPUT* port = menu_add_input(form, port_text, 240, 320, 120, setting_length("sv_port"));
   menu_add_label(form, "Maxplayers:", 120, 372, 120);
-  ZEPHGUI_INPUT* players = menu_add_input(form, players_text, 240, 370, 120, 128);
+  ZEPHGUI_INPUT* players = menu_add_input(form, players_text, 240, 370, 120, setting_length("sv_maxplayers"));
   menu_add_label(form, "Maxrate:", 120, 422, 120);
-  ZEPHGUI_INPUT* rate = menu_add_input(form, rate_text, 240, 420, 120, 128);
+  ZEPHGUI_INPUT* rate = menu_add_input(form, rate_text, 240, 420, 120, setting_length("sv_maxrate"));
   menu_add_label(form, "Map:", map_x, 180, 240);
   ZEPHGUI_LISTBOX* maps = menu_add_list(form, map_x, 200, 240, 200, menu_maplist_item);
   const int32_t stored = menu_find_map(game_settings.level_file);
@@ -156,12 +194,18 @@ void MENU_start_server_screen(int32_t* choice)
   menu_add_button(form, "Back", 220, 500, KEY_ESC, MENU_HOST_BACK);
   menu_add_button(form, "Start", 420, 500, KEY_ENTER, MENU_HOST_START);
 
-  *choice = menu_run(form);
+  *choice = menu_run(form, nullptr, [&](int32_t result) {
+    if (result != MENU_HOST_START)
+      return MENU_NOTICE{};
+    return first_refusal("Unable to start the game:", {{"sv_port", port->get_text()},
+                                                       {"sv_maxplayers", players->get_text()},
+                                                       {"sv_maxrate", rate->get_text()}});
+  });
 
   if (*choice == MENU_HOST_START) {
     store_text(game_settings.server_name, sizeof game_settings.server_name, name->get_text());
     // Through the console, which keeps each to its range as it does for a
-    // typed line or config.cfg, warning where it keeps the old value.
+    // typed line or config.cfg: the check above asked it.
     set_setting("sv_maxrate", rate->get_text());
     set_setting("sv_maxplayers", players->get_text());
     set_setting("sv_port", port->get_text());
@@ -178,7 +222,7 @@ void MENU_player_setup_screen(int32_t* choice)
 {
   ZEPHGUI* form = menu_new_form();
   menu_add_label(form, "Player name:", 282, 186, 240);
-  ZEPHGUI_INPUT* name = menu_add_input(form, game_settings.player_name, 280, 200, 240, 32);
+  ZEPHGUI_INPUT* name = menu_add_input(form, game_settings.player_name, 280, 200, 240, setting_length("name"));
   menu_add_label(form, "Connection Speed:", 302, 236, 240);
   ZEPHGUI_LISTBOX* speeds = menu_add_list(form, 300, 250, 200, 200, menu_speed_item);
   // Row n is the netspeed n + 1 the server reads.
@@ -190,7 +234,13 @@ void MENU_player_setup_screen(int32_t* choice)
   MENU_add_fade_widget(ok);
   zgui_control->set_focus(name);
 
-  *choice = menu_run(form);
+  // Only the name can be refused: the speed list offers only speeds the
+  // setting takes.
+  *choice = menu_run(form, nullptr, [&](int32_t result) {
+    if (result != MENU_SETUP_OK)
+      return MENU_NOTICE{};
+    return first_refusal("Unable to store the player setup:", {{"name", name->get_text()}});
+  });
 
   if (*choice == MENU_SETUP_OK) {
     set_setting("name", name->get_text());

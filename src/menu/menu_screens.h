@@ -4,7 +4,9 @@
 // The menu's forms. Each builds its form, runs it until a button closes it
 // (or the program quits), writes *choice, stores what the player entered
 // into the session settings when its accepting button closed it, and
-// deletes the form.
+// deletes the form. A field takes no more characters than its setting
+// stores; a value the setting's console check refuses keeps the form open,
+// as typed, with an alert over it naming the setting and what it takes.
 
 class ZEPHGUI;
 
@@ -20,10 +22,10 @@ void MENU_multiplayer_screen(int32_t* choice);
 // password (which is never saved).
 void MENU_join_screen(int32_t* choice);
 // Game name, password, port, player limit, rate limit, map, advertising;
-// Start stores them, the port and the limits through the console's checks.
+// Start stores them, the port and the limits through the console.
 void MENU_start_server_screen(int32_t* choice);
-// Player name and connection speed; Ok stores them through the console's
-// checks (a blank name keeps the old one).
+// Player name and connection speed; Ok stores them through the console (a
+// blank name is refused).
 void MENU_player_setup_screen(int32_t* choice);
 
 // The chain of forms from the main form on; the last form's result.

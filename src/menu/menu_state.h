@@ -20,6 +20,12 @@ struct FADE_WIDGET {
   ZEPHGUI* widget;    // not owned
 };
 
+// What an alert over the form tells: a heading over the reason. Nothing to
+// tell while the reason is empty.
+struct MENU_NOTICE {
+  std::string heading, reason;
+};
+
 // A line colour, components 0..255.
 struct MENU_COLOR {
   int32_t r, g, b;
@@ -47,9 +53,9 @@ struct MENU_STATE {
   float phase = 0;                 // degrees, never wrapped
   uint8_t form_shown = 0;
   TICK_STEP ticks;  // the form loop's, counted from the form's first pass
-  // Why the last session couldn't start, told in an alert over the next form
-  // shown; emptied once told.
-  std::string notice_heading, notice_reason;
+  // Told in an alert over the form on screen, or the next one shown: why the
+  // last session couldn't start, or what a form refused. Emptied once told.
+  MENU_NOTICE notice;
 };
 
 extern MENU_STATE menu_state;

@@ -52,6 +52,22 @@ void press(GUI_DRIVER& d, const KEY& k)
   d.tick();
 }
 
+// An alert over a form, told by a blocking loop's first line.
+struct ALERT {
+  std::string first_line;
+  GUI_DRIVER::ACTION action;
+};
+
+// An alert that must say exactly the heading over the reason; Enter closes
+// it.
+ALERT told(const std::string& heading, const std::string& reason)
+{
+  return {heading, [heading, reason](GUI_DRIVER& d) {
+            EXPECT_EQ(d.lines(), (std::vector<std::string>{heading, reason}));
+            d.key(KEY_ENTER, 13);
+          }};
+}
+
 struct CHAIN_CASE {
   const char* what;
   const char* name;  // the player name
@@ -198,10 +214,13 @@ class MenuFormTest : public MENU_DRIVER_TEST {
     MENU_DRIVER_TEST::SetUp();
     menu_load_gfx();
   }
-  // Runs one screen, played by the action.
-  int32_t run_screen(void (*screen)(int32_t*), GUI_DRIVER::ACTION action)
+  // Runs one screen, played by the action; the alerts it opens over its form
+  // are answered in turn.
+  int32_t run_screen(void (*screen)(int32_t*), GUI_DRIVER::ACTION action, const std::vector<ALERT>& alerts = {})
   {
     driver.expect_loop(std::move(action));
+    for (const ALERT& a : alerts)
+      driver.expect_dialog(a.first_line, a.action);
     int32_t choice = -2;
     screen(&choice);
     driver.finish();
@@ -328,19 +347,15 @@ struct HOST_CASE {
   const char* stored_password;
 };
 
-// Start stores the host form's fields; a port, player count or rate out of
-// its setting's range keeps the one stored, with the console's warning.
-TEST_F(MenuFormTest, StartStoresTheHostFormWithPortsAndPlayersInRange)
+// Start stores the host form's fields, the numbers read as the console reads
+// them, up to the ends of their ranges.
+TEST_F(MenuFormTest, StartStoresTheHostForm)
 {
   const HOST_CASE cases[] = {
-      {"abc", 14200, "300", 6, "5000", 5000, "0123456789AB", "012345678"},
-      {"0", 14200, "8", 8, "-5", 300, "", ""},
-      {"70000", 14200, "-1", 6, "0", 0, "pw", "pw"},
-      {" 14300x", 14300, "16", 16, "1023", 300, "123456789", "123456789"},
-      {"14302", 14302, "2", 2, "1024", 1024, "", ""},
-      {"14301", 14301, "0", 6, "4294967296", 300, "", ""},
-      {"65534", 65534, "17", 6, "x", 300, "", ""},
-      {"65535", 14200, "1", 1, "4294967295", 4294967295u, "", ""},
+      {"14302", 14302, "2", 2, "1024", 1024, "0123456789AB", "012345678"},
+      {"1", 1, "16", 16, "0", 0, "", ""},
+      {"65534", 65534, "1", 1, "4294967295", 4294967295u, "pw", "pw"},
+      {" 143x", 143, "8x", 8, "02048", 2048, "", ""},
   };
   for (const HOST_CASE& c : cases) {
     SCOPED_TRACE(c.port);
@@ -369,24 +384,65 @@ TEST_F(MenuFormTest, StartStoresTheHostFormWithPortsAndPlayersInRange)
     EXPECT_STREQ(game_settings.password, c.stored_password);
     EXPECT_EQ(std::string(game_settings.server_name), std::string(31, 'n'));
     EXPECT_EQ(game_settings.advertise, 0);
-    if (c.stored_port == 14200) {
-      EXPECT_TRUE(
-          console_has(std::string("! WARNING: sv_port: ") + c.port + " is out of range (1..65534), kept 14200"));
-    }
-    if (c.stored_players == 6) {
-      EXPECT_TRUE(console_has(std::string("! WARNING: sv_maxplayers: ") + c.players +
-                              " is out of range (1..16), kept 6"));
-    }
-    if (c.stored_rate == 300) {
-      EXPECT_TRUE(console_has(std::string("! WARNING: sv_maxrate: ") + c.rate +
-                              " is out of range (0 or 1024..4294967295), kept 300"));
-    }
+  }
+}
+
+// A value the host form's settings refuse keeps the form open as typed, with
+// an alert over it naming the setting and its range, and nothing of the form
+// is stored: no game starts until the value is one the setting takes.
+TEST_F(MenuScreensTest, TheHostFormRefusesAValueOutOfRangeAndStaysOpen)
+{
+  const struct {
+    size_t field;  // game name 0, password 1, port 2, players 3, rate 4
+    const char* typed;
+    const char* held;  // what the field holds of it
+    const char* reason;
+    const char* setting;
+    const char* fixed;
+  } cases[] = {
+      {2, "abc", "abc", "sv_port: abc is out of range (1..65534)", "sv_port", "14300"},
+      {3, "500", "50", "sv_maxplayers: 50 is out of range (1..16)", "sv_maxplayers", "12"},
+      {4, "100", "100", "sv_maxrate: 100 is out of range (0 or 1024..4294967295)", "sv_maxrate", "2048"},
+  };
+  std::snprintf(game_settings.player_name, sizeof game_settings.player_name, "Pilot");
+  const GAME_SETTINGS before = game_settings;
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.typed);
+    game_settings = before;
+    driver.expect_loop([&](GUI_DRIVER& d) {
+      press(d, M);
+      press(d, S);
+      ASSERT_EQ(shown_form(d), "host");
+      fill(d, d.inputs().at(0), "Renamed");
+      fill(d, d.inputs().at(c.field), c.typed);
+      d.key(KEY_ENTER, 13);
+      d.tick();  // the alert comes and goes meanwhile
+      ASSERT_EQ(shown_form(d), "host");
+      EXPECT_STREQ(d.inputs().at(c.field)->get_text(), c.held);
+      EXPECT_STREQ(game_settings.server_name, before.server_name);
+      EXPECT_EQ(game_settings.game_port, before.game_port);
+      EXPECT_EQ(game_settings.max_players, before.max_players);
+      EXPECT_EQ(game_settings.max_rate, before.max_rate);
+      fill(d, d.inputs().at(c.field), c.fixed);
+      d.key(KEY_ENTER, 13);
+    });
+    const ALERT alert = told("Unable to start the game:", c.reason);
+    driver.expect_dialog(alert.first_line, alert.action);
+    int32_t choice = -2;
+    MENU_Init(&choice);
+    driver.finish();
+    EXPECT_EQ(choice, MENU_HOST_START);
+    EXPECT_STREQ(game_settings.server_name, "Renamed");
+    EXPECT_EQ(std::string(console->format_var(console->find_var(c.setting), false)),
+              std::string(c.setting) + " " + c.fixed);
   }
 }
 
 // Each ranged setting is checked in one place, the console: a typed line, a
-// line of config.cfg and the form that holds it store a value in range, and
-// keep the old one with the same warning line for one out of it.
+// line of config.cfg and the form that holds it store a value in range. One
+// out of it keeps the old value, and the same words tell why: in a warning
+// line for a typed line or a file, in an alert over the form, which stays
+// open.
 TEST_F(MenuFormTest, SettingsKeepTheirRangesWhereverTheValueComesFrom)
 {
   enum WAY { TYPED, CONFIG_FILE, FORM };
@@ -423,6 +479,8 @@ TEST_F(MenuFormTest, SettingsKeepTheirRangesWhereverTheValueComesFrom)
       const std::string before = console->format_var(var, false);
       const size_t lines = console_lines().size();
       const std::string line = std::string(c.name) + " " + c.value;
+      std::string held;  // what the form's field held
+      std::vector<std::string> said;  // the form's alert
       if (way == TYPED) {
         console->execute(line.c_str());
       } else if (way == CONFIG_FILE) {
@@ -439,10 +497,24 @@ TEST_F(MenuFormTest, SettingsKeepTheirRangesWhereverTheValueComesFrom)
         const size_t field = std::strcmp(c.name, "sv_port") == 0         ? 2
                              : std::strcmp(c.name, "sv_maxplayers") == 0 ? 3
                                                                          : 4;
+        std::vector<ALERT> alerts;
+        if (!c.in_range) {
+          alerts.push_back({"Unable to start the game:", [&](GUI_DRIVER& d) {
+                              said = d.lines();
+                              d.key(KEY_ENTER, 13);
+                            }});
+        }
         EXPECT_EQ(run_screen(MENU_start_server_screen, [&](GUI_DRIVER& d) {
           fill(d, input(d, field), c.value);
+          held = input(d, field)->get_text();
           d.key(KEY_ENTER, 13);
-        }), MENU_HOST_START);
+          if (c.in_range)
+            return;
+          d.tick();  // the alert comes and goes meanwhile
+          ASSERT_EQ(shown_form(d), "host");
+          EXPECT_EQ(input(d, field)->get_text(), held);
+          d.key(KEY_ESC, 27);
+        }, alerts), c.in_range ? MENU_HOST_START : MENU_HOST_BACK);
       }
       const std::vector<std::string> all = console_lines();
       std::vector<std::string> warnings;
@@ -450,10 +522,19 @@ TEST_F(MenuFormTest, SettingsKeepTheirRangesWhereverTheValueComesFrom)
         if (all[i].rfind("! WARNING:", 0) == 0)
           warnings.push_back(all[i]);
       EXPECT_EQ(console->format_var(var, false), c.in_range ? line : before);
+      // The form's alert quotes what its field held, which is no more than
+      // the setting stores.
+      const std::string why = std::string(c.name) + ": " + (way == FORM ? held : c.value) + " is out of range (" +
+                              c.range + ")";
       const std::string kept = before.substr(before.find(' ') + 1);
-      EXPECT_EQ(warnings, c.in_range ? std::vector<std::string>{}
-                                     : std::vector<std::string>{std::string("! WARNING: ") + c.name + ": " + c.value +
-                                                                " is out of range (" + c.range + "), kept " + kept});
+      if (c.in_range) {
+        EXPECT_EQ(warnings, std::vector<std::string>{});
+      } else if (way == FORM) {
+        EXPECT_EQ(warnings, std::vector<std::string>{});
+        EXPECT_EQ(said, (std::vector<std::string>{"Unable to start the game:", why}));
+      } else {
+        EXPECT_EQ(warnings, std::vector<std::string>{"! WARNING: " + why + ", kept " + kept});
+      }
     }
   }
 }
@@ -489,8 +570,8 @@ TEST_F(MenuFormTest, TheMapListPreselectsTheStoredMap)
   }
 }
 
-// Ok stores the name (31 of the 32 characters the field takes) and the
-// speed row as the server's netspeed, 1 (LAN) to 4 (MODEM).
+// Ok stores the name (the 31 characters the field takes) and the speed row
+// as the server's netspeed, 1 (LAN) to 4 (MODEM).
 TEST_F(MenuFormTest, OkStoresTheNameAndTheSpeedRow)
 {
   game_settings.netspeed = 4;
@@ -500,7 +581,7 @@ TEST_F(MenuFormTest, OkStoresTheNameAndTheSpeedRow)
     EXPECT_EQ(speeds->get_selected(), 3) << "MODEM";
     d.key(KEY_PGDN);  // the name field has the focus
     d.type(std::string(40, 'p'));
-    EXPECT_EQ(std::strlen(input(d, 0)->get_text()), 32u);
+    EXPECT_EQ(std::strlen(input(d, 0)->get_text()), 31u);
     d.click_list_row(speeds, 1);
     d.key(KEY_ENTER, 13);
   });
@@ -527,23 +608,62 @@ TEST_F(MenuFormTest, OkStoresTheNameAndTheSpeedRow)
   EXPECT_EQ(game_settings.netspeed, 2);
 }
 
-// A blank name is refused as the console refuses it: the old one stays,
-// with a warning, and the speed is stored all the same.
-TEST_F(MenuFormTest, OkKeepsTheNameWhenTheFieldIsBlank)
+// A blank name is refused in an alert over the form, which stays open as it
+// was; nothing of the form is stored until the name is one the setting takes.
+TEST_F(MenuFormTest, ABlankNameIsRefusedAndTheFormStaysOpen)
 {
   for (const char* blank : {"", "   "}) {
     SCOPED_TRACE(std::string("'") + blank + "'");
     std::snprintf(game_settings.player_name, sizeof game_settings.player_name, "Pilot");
     game_settings.netspeed = 4;
-    const int32_t choice = run_screen(MENU_player_setup_screen, [&](GUI_DRIVER& d) {
-      fill(d, input(d, 0), blank);
-      d.click_list_row(d.lists().at(0), 0);
-      d.key(KEY_ENTER, 13);
-    });
+    const int32_t choice = run_screen(
+        MENU_player_setup_screen,
+        [&](GUI_DRIVER& d) {
+          fill(d, input(d, 0), blank);
+          d.click_list_row(d.lists().at(0), 0);
+          d.key(KEY_ENTER, 13);
+          d.tick();  // the alert comes and goes meanwhile
+          ASSERT_EQ(shown_form(d), "setup");
+          EXPECT_STREQ(input(d, 0)->get_text(), blank);
+          EXPECT_STREQ(game_settings.player_name, "Pilot");
+          EXPECT_EQ(game_settings.netspeed, 4);
+          fill(d, input(d, 0), "Ace");
+          d.key(KEY_ENTER, 13);
+        },
+        {told("Unable to store the player setup:", "name: a blank value is refused")});
     EXPECT_EQ(choice, MENU_SETUP_OK);
-    EXPECT_STREQ(game_settings.player_name, "Pilot");
+    EXPECT_STREQ(game_settings.player_name, "Ace");
     EXPECT_EQ(game_settings.netspeed, 1);
-    EXPECT_TRUE(console_has("! WARNING: name: a blank value is refused, kept Pilot"));
+  }
+}
+
+// Every field stops at what the setting it feeds stores, so that what is
+// shown is what is kept.
+TEST_F(MenuFormTest, EachFieldStopsAtWhatItsSettingStores)
+{
+  const struct {
+    const char* what;
+    void (*screen)(int32_t*);
+    size_t field;
+    char typed;
+    size_t length;
+  } cases[] = {
+      {"player name", MENU_player_setup_screen, 0, 'p', 31},
+      {"game name", MENU_start_server_screen, 0, 'g', 31},
+      {"host password", MENU_start_server_screen, 1, 'w', 9},
+      {"port, 1..65534", MENU_start_server_screen, 2, '1', 5},
+      {"players, 1..16", MENU_start_server_screen, 3, '1', 2},
+      {"rate, 0 or 1024..4294967295", MENU_start_server_screen, 4, '1', 10},
+      {"target", MENU_join_screen, 0, 't', 127},
+      {"join password", MENU_join_screen, 1, 'j', 9},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    run_screen(c.screen, [&](GUI_DRIVER& d) {
+      fill(d, input(d, c.field), std::string(c.length + 5, c.typed));
+      EXPECT_EQ(std::string(input(d, c.field)->get_text()), std::string(c.length, c.typed));
+      d.key(KEY_ESC, 27);
+    });
   }
 }
 
