@@ -11,13 +11,20 @@ GAME_SETTINGS game_settings = {
     "VRN2 Server", "test.vrm", 14200, 0, "Default", 4, "", 8, "", 0, 0, "",
 };
 
+namespace {
+
+// A password given for one server is not for the next.
+void forget_join_password() { game_settings.join_password[0] = 0; }
+
+}  // namespace
+
 void register_session_settings()
 {
   if (!console)
     return;
   console->add_var_text("name", game_settings.player_name, sizeof game_settings.player_name, CONSOLE_NOT_BLANK);
   console->add_var_text("map", game_settings.level_file, sizeof game_settings.level_file);
-  console->add_var_text("target", game_settings.target, sizeof game_settings.target);
+  console->add_var_text("target", game_settings.target, sizeof game_settings.target, forget_join_password);
   // The server's slots; with none it would refuse even its host as full.
   console->add_var_u8("sv_maxplayers", &game_settings.max_players, {1, MAX_PLAYERS});
   // 0 is no limit.

@@ -18,7 +18,8 @@ struct GAME_SETTINGS {
   uint32_t reserved;
   uint8_t advertise;     // sv_advertise
   // What the join form's password field holds, for the server joined; like
-  // the host's password it is never saved.
+  // the host's password it is never saved. A target set through the console
+  // empties it.
   char join_password[10];
 };
 

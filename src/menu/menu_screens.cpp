@@ -7,6 +7,7 @@
 #include <cstdio>
 #include <cstring>
 #include <initializer_list>
+#include <string>
 
 #include "base/console.h"
 #include "base/system.h"
@@ -135,6 +136,9 @@ void MENU_join_screen(int32_t* choice)
   menu_add_button(form, "Connect", 420, 500, KEY_ENTER, MENU_CONNECT);
   zgui_control->set_focus(target);
 
+  // The password goes only to the server it was typed for: once the target
+  // names another, the field is emptied.
+  std::string password_target = target->get_text();
   *choice = menu_run(form, [&] {
     if (servers->is_changed()) {
       const int32_t row = servers->get_selected();
@@ -149,6 +153,10 @@ void MENU_join_screen(int32_t* choice)
     if (refresh->is_changed()) {
       menu_getserverlist(lan->is_checked(), internet->is_checked());
       refresh->clear_changed();
+    }
+    if (password_target != target->get_text()) {
+      password->set_text("");
+      password_target = target->get_text();
     }
   });
 

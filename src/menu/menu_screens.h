@@ -19,7 +19,9 @@ ZEPHGUI* menu_build_main_form();
 void MENU_multiplayer_screen(int32_t* choice);
 // The target address, the password for it and the server browser's list;
 // Connect stores the target, with ":14200" when it names no port, and the
-// password (which is never saved).
+// password (which is never saved). The password field is emptied whenever
+// the target changes, typed or picked from the list, and a target set in the
+// console empties the stored password.
 void MENU_join_screen(int32_t* choice);
 // Game name, password, port, player limit, rate limit, map, advertising;
 // Start stores them, the port and the limits through the console.

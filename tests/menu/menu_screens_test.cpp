@@ -207,6 +207,24 @@ TEST_F(MenuScreensTest, TheLastSessionsFailureIsToldOnceOverTheMainForm)
 
 // --- Write-backs, one form at a time.
 
+// Two rows of the server list: a server that answered ("Arena" at
+// 10.0.0.5:14200) and a row that stands for none ("silent" at 10.0.0.6).
+void add_server_rows()
+{
+  const struct {
+    const char* name;
+    uint8_t max_players;
+    const char* text;
+  } rows[] = {{"Arena", 8, "10.0.0.5:14200"}, {"silent", 0, "10.0.0.6:14200"}};
+  for (const auto& r : rows) {
+    SERVER_ENTRY* e = new SERVER_ENTRY{};
+    std::snprintf(e->info.server_name, sizeof e->info.server_name, "%s", r.name);
+    e->info.max_players = r.max_players;
+    std::snprintf(e->text, sizeof e->text, "%s", r.text);
+    menu_serverlist.append(e);
+  }
+}
+
 class MenuFormTest : public MENU_DRIVER_TEST {
  protected:
   void SetUp() override
@@ -305,18 +323,7 @@ TEST_F(MenuFormTest, ConnectStoresTheJoinPassword)
 // target. Refresh searches again.
 TEST_F(MenuFormTest, TheServerListFillsTheTarget)
 {
-  const struct {
-    const char* name;
-    uint8_t max_players;
-    const char* text;
-  } rows[] = {{"Arena", 8, "10.0.0.5:14200"}, {"silent", 0, "10.0.0.6:14200"}};
-  for (const auto& r : rows) {
-    SERVER_ENTRY* e = new SERVER_ENTRY{};
-    std::snprintf(e->info.server_name, sizeof e->info.server_name, "%s", r.name);
-    e->info.max_players = r.max_players;
-    std::snprintf(e->text, sizeof e->text, "%s", r.text);
-    menu_serverlist.append(e);
-  }
+  add_server_rows();
   std::snprintf(game_settings.target, sizeof game_settings.target, "stored:7");
   const int32_t choice = run_screen(MENU_join_screen, [](GUI_DRIVER& d) {
     ZEPHGUI_LISTBOX* list = d.lists().at(0);
@@ -664,6 +671,52 @@ TEST_F(MenuFormTest, EachFieldStopsAtWhatItsSettingStores)
       EXPECT_EQ(std::string(input(d, c.field)->get_text()), std::string(c.length, c.typed));
       d.key(KEY_ESC, 27);
     });
+  }
+}
+
+// The join password goes only to the server it was typed for: once the
+// target names another (typed, picked from the server list, or set in the
+// console), the field is empty and Connect sends none. A password typed for
+// the new target, or a target left as it was, keeps it.
+TEST_F(MenuFormTest, ChangingTheTargetForgetsThePassword)
+{
+  add_server_rows();
+  enum HOW { TYPED, ROW, SILENT_ROW, CONSOLE_LINE, PASSWORD_AFTER };
+  const struct {
+    const char* what;
+    HOW how;
+    const char* target;
+    const char* password;
+  } cases[] = {
+      {"typed into the target field", TYPED, "10.0.0.7:14200", ""},
+      {"picked from the server list", ROW, "10.0.0.5:14200", ""},
+      {"set in the console", CONSOLE_LINE, "10.0.0.8:14200", ""},
+      {"a row for no server leaves the target", SILENT_ROW, "first:14200", "secret"},
+      {"typed for the new target", PASSWORD_AFTER, "10.0.0.7:14200", "secret"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    // As a Connect to the first server left them.
+    std::snprintf(game_settings.target, sizeof game_settings.target, "first:14200");
+    std::snprintf(game_settings.join_password, sizeof game_settings.join_password, "secret");
+    if (c.how == CONSOLE_LINE)
+      console->execute("target 10.0.0.8:14200");
+    const int32_t choice = run_screen(MENU_join_screen, [&](GUI_DRIVER& d) {
+      ZEPHGUI_INPUT* target = input(d, 0);
+      ZEPHGUI_INPUT* password = input(d, 1);
+      EXPECT_STREQ(password->get_text(), c.how == CONSOLE_LINE ? "" : "secret");
+      if (c.how == TYPED || c.how == PASSWORD_AFTER)
+        fill(d, target, "10.0.0.7:14200");
+      else if (c.how == ROW || c.how == SILENT_ROW)
+        d.click_list_row(d.lists().at(0), c.how == ROW ? 0 : 1);
+      if (c.how == PASSWORD_AFTER)
+        fill(d, password, "secret");
+      EXPECT_STREQ(password->get_text(), c.password);
+      d.key(KEY_ENTER, 13);
+    });
+    EXPECT_EQ(choice, MENU_CONNECT);
+    EXPECT_STREQ(game_settings.target, c.target);
+    EXPECT_STREQ(game_settings.join_password, c.password);
   }
 }
 
