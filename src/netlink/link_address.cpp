@@ -41,15 +41,18 @@ int link_join_host_port(const char* a, const char* b, char* out, int out_size)
   return 0;
 }
 
+size_t link_host_length(const char* address)
+{
+  const char* colon = std::strrchr(address, ':');
+  return colon ? size_t(colon - address) : std::strlen(address);
+}
+
 bool link_same_host(const char* a, const char* b)
 {
   if (!a || !b)
     return false;
-  const char* a_colon = std::strrchr(a, ':');
-  const char* b_colon = std::strrchr(b, ':');
-  const size_t n = a_colon ? size_t(a_colon - a) : std::strlen(a);
-  const size_t m = b_colon ? size_t(b_colon - b) : std::strlen(b);
-  return n == m && std::strncmp(a, b, n) == 0;
+  const size_t n = link_host_length(a);
+  return n == link_host_length(b) && std::strncmp(a, b, n) == 0;
 }
 
 int link_address_from_target(LINK_CHANNEL* channel, const char* b, char* out, int out_size)

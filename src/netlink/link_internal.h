@@ -1,4 +1,5 @@
 #pragma once
+#include <cstddef>
 #include <cstdio>
 
 #include "netlink/link.h"
@@ -22,6 +23,9 @@ bool link_config_flag(const char* value);
 // A decimal port number, 0 to 65535: digits only, at least one. What 0
 // means is the caller's to say.
 bool link_parse_port(const char* text, uint16_t* port);
+// The length of an address text's host: what comes before its last ':', or
+// the whole text (a Local Host port).
+size_t link_host_length(const char* address);
 
 // The reliable layer's record, whose connection slots registration copies
 // into drivers without their own, and its upkeep of closed connections.

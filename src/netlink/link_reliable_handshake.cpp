@@ -12,7 +12,8 @@ namespace {
 const uint8_t CONNECT_TAG[8] = {'c', 'o', 'n', 'n', 'e', 'c', 't', 0};
 
 // Unlinks and frees a pending entry; its state and channel go with it unless
-// a conn was handed out for it.
+// a conn was handed out for it. What counts against its host is the
+// caller's to settle.
 void drop_pending(PENDING* prev)
 {
   PENDING* p = prev->next;
@@ -25,23 +26,18 @@ void drop_pending(PENDING* prev)
   std::free(p);
 }
 
-// Entries waiting for their requester to answer (those that gave way wait
-// no more).
+// Entries waiting for their requester to answer.
 int count_unverified(STATE* ls)
 {
   int n = 0;
   for (PENDING* p = ls->pending->next; p; p = p->next)
-    n += p->verified || p->gave_way ? 0 : 1;
+    n += p->verified ? 0 : 1;
   return n;
 }
 
-// What counts against a host: its waiting entries and those that gave way.
-int count_unverified_from(STATE* ls, const char* sender)
+bool host_at_limit(STATE* ls, const char* sender)
 {
-  int n = 0;
-  for (PENDING* p = ls->pending->next; p; p = p->next)
-    n += !p->verified && link_same_host(p->requester, sender) ? 1 : 0;
-  return n;
+  return host_count(ls->hosts, sender) >= MAX_UNVERIFIED_PER_HOST;
 }
 
 void send_reply(STATE* ls, const char* requester, PENDING* p)
@@ -59,14 +55,12 @@ void send_reply(STATE* ls, const char* requester, PENDING* p)
 }
 
 // A request already waiting is answered again: its reply may have been lost.
-// One whose entry gave way is read and ignored. False when the request is a
-// new one.
+// False when the request is a new one.
 bool answer_repeat(STATE* ls, const char* sender, uint32_t stamp)
 {
   for (PENDING* p = ls->pending->next; p; p = p->next) {
     if (p->stamp == stamp && std::strcmp(p->requester, sender) == 0) {
-      if (!p->gave_way)
-        send_reply(ls, sender, p);
+      send_reply(ls, sender, p);
       return true;
     }
   }
@@ -76,27 +70,19 @@ bool answer_repeat(STATE* ls, const char* sender, uint32_t stamp)
 // Makes room for a new request in a full table: the oldest waiting entry
 // gives way. A tick makes no more entries than the table holds, so it is one
 // of an earlier tick: its requester has had a tick to answer, and an honest
-// one answers within a round trip.
+// one answers within a round trip or asks again. It goes on counting against
+// its host for its lifetime, so that giving way can't draw more replies at
+// one host than its waiting entries could; when no more can be counted,
+// nothing gives way.
 bool give_way_oldest(STATE* ls)
 {
-  PENDING* oldest = nullptr;
-  PENDING* before_oldest_given = nullptr;
-  int given = 0;
-  for (PENDING* prev = ls->pending; prev->next; prev = prev->next) {
-    PENDING* p = prev->next;
-    if (p->gave_way && given++ == 0)
-      before_oldest_given = prev;
-    else if (!p->verified && !p->gave_way && !oldest)
-      oldest = p;
-  }
-  if (!oldest)
+  PENDING* prev = ls->pending;
+  while (prev->next && prev->next->verified)
+    prev = prev->next;
+  PENDING* oldest = prev->next;
+  if (!oldest || !host_count_keep(ls->hosts, oldest->requester, oldest->created))
     return false;
-  close_state(oldest->state);
-  oldest->state = nullptr;
-  oldest->channel = nullptr;
-  oldest->gave_way = true;
-  if (given >= MAX_GIVEN_WAY)
-    drop_pending(before_oldest_given);
+  drop_pending(prev);
   return true;
 }
 
@@ -108,13 +94,14 @@ void add_request(STATE* ls, int driver_id, const char* sender, uint32_t stamp)
   // every one the listener can give. A host at its limit gets no new entry:
   // giving way to its own would let forged requests draw replies at it
   // without end.
-  if (count_unverified_from(ls, sender) >= MAX_UNVERIFIED_PER_HOST ||
-      (count_unverified(ls) >= MAX_UNVERIFIED && !give_way_oldest(ls)))
+  if (host_at_limit(ls, sender) || !host_count_add(ls->hosts, sender))
     return;
   LINK_DRIVER* d = link_driver_by_id(driver_id);
   STATE* s = nullptr;
-  if (!d || make_state(d, &s) != 0)
+  if ((count_unverified(ls) >= MAX_UNVERIFIED && !give_way_oldest(ls)) || !d || make_state(d, &s) != 0) {
+    host_count_remove(ls->hosts, sender);
     return;
+  }
   PENDING* p = static_cast<PENDING*>(std::calloc(1, sizeof(PENDING)));
   char* copy = strdup(sender);
   LINK_CHANNEL* ch = (p && copy) ? link_open_channel(driver_id, nullptr) : nullptr;
@@ -124,6 +111,7 @@ void add_request(STATE* ls, int driver_id, const char* sender, uint32_t stamp)
     std::free(p);
     std::free(copy);
     free_state(s);
+    host_count_remove(ls->hosts, sender);
     return;
   }
   s->channel = ch;
@@ -188,7 +176,7 @@ void read_requests(STATE* ls, int driver_id)
     in.skip(sizeof CONNECT_TAG);
     const uint32_t stamp = in.u32_be();
     // A host at its limit gets no place, so it takes no share of the sample.
-    if (answer_repeat(ls, sender, stamp) || count_unverified_from(ls, sender) >= MAX_UNVERIFIED_PER_HOST)
+    if (answer_repeat(ls, sender, stamp) || host_at_limit(ls, sender))
       continue;
     seen++;
     uint32_t slot = uint32_t(kept);
@@ -258,8 +246,14 @@ int reliable_listen(LINK_CONN* conn)
     return 1;
   if (!s->pending) {
     s->pending = static_cast<PENDING*>(std::calloc(1, sizeof(PENDING)));
-    if (!s->pending)
+    s->hosts = host_counts_create();
+    if (!s->pending || !s->hosts) {
+      std::free(s->pending);
+      host_counts_destroy(s->hosts);
+      s->pending = nullptr;
+      s->hosts = nullptr;
       return 1;
+    }
     s->pending->stamp = 0xFFFFFFFFu;
   }
   return 0;
@@ -274,21 +268,25 @@ int reliable_accept(LINK_CONN* listener, LINK_CONN* record)
   PENDING* prev = ls->pending;
   while (prev->next) {
     PENDING* p = prev->next;
-    if (!p->verified && uint32_t(now - p->created) > UNVERIFIED_LIFETIME)
+    if (!p->verified && uint32_t(now - p->created) > UNVERIFIED_LIFETIME) {
+      host_count_remove(ls->hosts, p->requester);
       drop_pending(prev);
-    else
+    } else {
       prev = p;
+    }
   }
+  host_counts_expire(ls->hosts, now, UNVERIFIED_LIFETIME);
 
   // Requesters that answered since the last call go out before the requests
   // read now can take their entries.
   for (PENDING* p = ls->pending->next; p; p = p->next) {
-    if (p->verified || p->gave_way)
+    if (p->verified)
       continue;
     poll_state(p->state);
     if (!p->state->heard)
       continue;
     p->verified = true;
+    host_count_remove(ls->hosts, p->requester);
     std::strncpy(record->peer, p->requester, LINK_ADDRESS_SIZE - 1);
     record->peer[LINK_ADDRESS_SIZE - 1] = 0;
     record->data = p->state;

@@ -2,6 +2,7 @@
 #include <cstdint>
 
 #include "netlink/link.h"
+#include "netlink/link_host_counts.h"
 
 // What the handshake and the transfer of reliable connections share: the
 // state behind each connection, its queues, and the upkeep of the ones that
@@ -24,12 +25,10 @@ enum {
   MAX_UNVERIFIED = 32,
   // A spoofed request draws a reply at someone else; these bound what one
   // listener sends a victim: replies per entry (the first and three repeats,
-  // enough for a requester on a lossy line) and unverified entries per host.
+  // enough for a requester on a lossy line) and unverified entries per host
+  // in an entry's lifetime.
   MAX_REPLIES = 4,
   MAX_UNVERIFIED_PER_HOST = 4,
-  // Entries that gave way are kept for their lifetime up to this many; past
-  // it the oldest goes, which takes a forger this many answered requests.
-  MAX_GIVEN_WAY = 1024,
   UNVERIFIED_LIFETIME = 5000,  // ms
   LINGER_TIME = 2000,          // ms
   BUFFER_SIZE = 65536,
@@ -58,10 +57,6 @@ struct PENDING {
   uint32_t stamp;
   STATE* state;
   bool verified;  // heard from the requester's own address on the new channel
-  // Gave way to a newer request: its state and channel are gone, but it still
-  // counts against its host until its lifetime ends, so that giving way can't
-  // draw more replies at one host than its waiting entries could.
-  bool gave_way;
   int32_t replies;
   uint32_t created;
 };
@@ -71,6 +66,7 @@ struct STATE {
   uint8_t request[REQUEST_SIZE];
   uint32_t last_request;
   PENDING* pending;  // head node, listeners only
+  HOST_COUNTS* hosts;  // listeners only
   OUT_ENTRY* out;
   uint32_t oldest;
   uint32_t next;

@@ -130,6 +130,7 @@ void free_state(STATE* s)
   std::free(s->out);
   std::free(s->in);
   std::free(s->pending);
+  host_counts_destroy(s->hosts);
   std::free(s);
 }
 

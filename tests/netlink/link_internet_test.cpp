@@ -11,7 +11,9 @@
 #include <cstdlib>
 #include <cstring>
 #include <ctime>
+#include <map>
 #include <memory>
+#include <ostream>
 #include <set>
 #include <string>
 #include <thread>
@@ -257,12 +259,6 @@ TEST_F(Internet, ConnectingSideOnTheWire)
     EXPECT_EQ(channel.receive(), (std::vector<uint8_t>{0x17, 0x20})) << i;
 }
 
-std::vector<uint8_t> connect_request(uint32_t stamp)
-{
-  return {'c', 'o', 'n', 'n', 'e', 'c', 't', 0, uint8_t(stamp >> 24), uint8_t(stamp >> 16), uint8_t(stamp >> 8),
-          uint8_t(stamp)};
-}
-
 // A listener on the Internet driver that the tests feed spoofable requests.
 class ConnectReplies : public Internet {
  protected:
@@ -292,8 +288,72 @@ class ConnectReplies : public Internet {
     }
     return n;
   }
+
+  struct JOIN {
+    int ticks = -1;
+    uint32_t ms = 0;
+  };
+  // A client on the driver connects while something floods the listener.
+  // The loop plays a server at 50 ticks a second, as the game polls its
+  // listener, after warm_up ticks without the client; the client's first
+  // request goes out just before the listener reads, the last of its tick's
+  // requests. The ticks until the listener handed out the client's conn and
+  // the client is connected (both conns are closed then), or -1 when
+  // max_ticks ran out. A tick late on a busy machine is not made up, so the
+  // bound counts ticks and stretches with them. Conns handed out to anyone
+  // else are counted in forged_handed_out.
+  JOIN join_through_flood(int client_driver, int warm_up, int max_ticks)
+  {
+    const auto TICK = std::chrono::milliseconds(20);
+    JOIN join;
+    LINK_CONN* client = nullptr;
+    LINK_CONN* accepted = nullptr;
+    std::string client_address;
+    bool connected = false;
+    uint32_t start = 0;
+    auto next = std::chrono::steady_clock::now();
+    for (int tick = 0; tick < warm_up + max_ticks && join.ticks < 0; tick++) {
+      next = std::max(next + TICK, std::chrono::steady_clock::now());
+      std::this_thread::sleep_until(next);
+      if (tick == warm_up) {
+        client = link_open_conn(client_driver, nullptr);
+        if (!client || link_connect(client, ("127.0.0.1:" + std::to_string(port)).c_str()) != 0) {
+          ADD_FAILURE() << "the client can't connect";
+          break;
+        }
+        client_address = "127.0.0.1" + std::string(link_get_local_address(link_reliable_channel(client)));
+        start = platform_ms();
+      }
+      for (int k = 0; k < 16; k++) {  // as many accepts as the server takes a tick
+        LINK_CONN* conn = link_accept(server);
+        if (!conn)
+          break;
+        if (client && !accepted && link_get_peer(conn) == client_address) {
+          accepted = conn;
+        } else {
+          forged_handed_out++;
+          link_close_conn(conn);
+        }
+      }
+      if (client && !connected && link_check_connect(client) == 1)
+        connected = true;
+      if (connected)
+        link_query_reliable(client);
+      if (accepted && connected) {
+        join.ticks = tick - warm_up;
+        join.ms = platform_ms() - start;
+      }
+    }
+    if (client)
+      link_close_conn(client);
+    if (accepted)
+      link_close_conn(accepted);
+    return join;
+  }
+
   LINK_CONN* server = nullptr;
   int port = 0;
+  int forged_handed_out = 0;
 };
 
 TEST_F(ConnectReplies, ARepeatedRequestIsAnsweredFourTimes)
@@ -408,6 +468,59 @@ TEST_F(ConnectReplies, AHostWhoseEntriesGiveWayIsAnsweredNoMore)
   EXPECT_LE(link_reliable_pending_count(server), 32);
 }
 
+// Forged requests from many hosts for 5 s, each sent blind four times (the
+// request, and three repeats a tick apart): entries give way tick after
+// tick, and each still counts against its host for its lifetime however many
+// hosts there are, so no host draws more than four entries' four replies.
+// With only so many remembered, a host that had been forgotten was answered
+// afresh: up to 4,488 bytes per 5 s, where 2,176 was the bound. Rows: forged
+// hosts and new requests a tick; in the second more give way than the
+// listener can count, and it answers no more rather than forget a host.
+struct FORGED_HOSTS {
+  uint32_t hosts;
+  uint32_t per_tick;  // new requests
+};
+
+void PrintTo(const FORGED_HOSTS& f, std::ostream* out) { *out << f.hosts << " hosts, " << f.per_tick << " a tick"; }
+
+class ManyForgedHosts : public ConnectReplies, public ::testing::WithParamInterface<FORGED_HOSTS> {};
+
+TEST_P(ManyForgedHosts, NoHostDrawsMoreThanSixteenRepliesInFiveSeconds)
+{
+  const uint32_t hosts = GetParam().hosts;
+  const uint32_t per_tick = GetParam().per_tick;
+  FORGED_SOCKET forger;
+  ASSERT_TRUE(forger.ok);
+  std::map<uint32_t, int> replies;  // by forged host
+  int total = 0;
+  for (uint32_t tick = 0; tick < 250; tick++) {
+    fake_timer_advance(20);
+    // A request n goes out in ticks n / per_tick to n / per_tick + 3; a
+    // quarter of the tick's sends at a time, so the listener's socket holds
+    // them all.
+    const uint32_t first = tick >= 3 ? (tick - 3) * per_tick : 0;
+    for (uint32_t part = 0; part < 4; part++) {
+      for (uint32_t n = first + part; n < (tick + 1) * per_tick; n += 4)
+        ASSERT_TRUE(forger.send(RAW_SOCKET::LOOPBACK + 1 + n % hosts, port, connect_request(0x40000000u + n)));
+      accept_waiting();
+      for (const FORGED_SOCKET::RECEIVED& r : forger.receive_waiting()) {
+        EXPECT_EQ(r.data.size(), 136u);
+        replies[r.to_ip]++;
+        total++;
+      }
+    }
+  }
+  int most = 0;
+  for (const auto& r : replies)
+    most = std::max(most, r.second);
+  EXPECT_LE(most, 16);
+  EXPECT_LE(link_reliable_pending_count(server), 32);
+  // Entries were made and gave way all along.
+  EXPECT_GT(total, int(hosts));
+}
+
+INSTANTIATE_TEST_SUITE_P(Hosts, ManyForgedHosts, ::testing::Values(FORGED_HOSTS{1000, 40}, FORGED_HOSTS{2000, 160}));
+
 class InternetPair : public Internet {
  protected:
   void SetUp() override
@@ -484,139 +597,23 @@ TEST_F(InternetPair, LargestMessageGoesAndOneByteMoreIsRefused)
   EXPECT_EQ(got[16379], 9);
 }
 
-// Connect requests at a steady rate from addresses the sending socket doesn't
-// own, as a forger sends them: each names one of `hosts` loopback addresses
-// from 127.0.0.2 on as its source and carries a stamp of its own, so each
-// asks for a new entry. The replies that come back are read and dropped. It
-// stops when told, and after a minute whatever happens.
-class REQUEST_FLOOD {
- public:
-  REQUEST_FLOOD(int port, int per_second, int hosts) : port(port), per_second(per_second), hosts(hosts)
-  {
-    fd = socket(AF_INET, SOCK_DGRAM | SOCK_NONBLOCK, 0);
-    sockaddr_in any = {};
-    any.sin_family = AF_INET;
-    ok = fd >= 0 && bind(fd, reinterpret_cast<sockaddr*>(&any), sizeof any) == 0;
-    if (ok)
-      worker = std::thread([this] { run(); });
-  }
-  ~REQUEST_FLOOD()
-  {
-    stop = true;
-    if (worker.joinable())
-      worker.join();
-    if (fd >= 0)
-      close(fd);
-  }
-  bool ok = false;
-  std::atomic<int> sent{0};
-
- private:
-  void send_one(uint32_t n)
-  {
-    const std::vector<uint8_t> request = connect_request(0x40000000u + n);
-    sockaddr_in to = {};
-    to.sin_family = AF_INET;
-    to.sin_port = htons(uint16_t(port));
-    to.sin_addr.s_addr = htonl(RAW_SOCKET::LOOPBACK);
-    iovec iov = {const_cast<uint8_t*>(request.data()), request.size()};
-    alignas(cmsghdr) char control[CMSG_SPACE(sizeof(in_pktinfo))] = {};
-    msghdr msg = {};
-    msg.msg_name = &to;
-    msg.msg_namelen = sizeof to;
-    msg.msg_iov = &iov;
-    msg.msg_iovlen = 1;
-    msg.msg_control = control;
-    msg.msg_controllen = sizeof control;
-    cmsghdr* c = CMSG_FIRSTHDR(&msg);
-    c->cmsg_level = IPPROTO_IP;
-    c->cmsg_type = IP_PKTINFO;
-    c->cmsg_len = CMSG_LEN(sizeof(in_pktinfo));
-    in_pktinfo info = {};
-    info.ipi_spec_dst.s_addr = htonl(RAW_SOCKET::LOOPBACK + 1 + n % uint32_t(hosts));
-    std::memcpy(CMSG_DATA(c), &info, sizeof info);
-    if (sendmsg(fd, &msg, 0) == ssize_t(request.size()))
-      sent++;
-  }
-  void run()
-  {
-    using clock = std::chrono::steady_clock;
-    const clock::time_point start = clock::now();
-    uint32_t n = 0;
-    uint8_t junk[512];
-    while (!stop) {
-      const auto ms = std::chrono::duration_cast<std::chrono::milliseconds>(clock::now() - start).count();
-      if (ms > 60000)
-        break;
-      for (const int64_t due = ms * per_second / 1000; n < due;)
-        send_one(n++);
-      for (int i = 0; i < 1024 && recv(fd, junk, sizeof junk, 0) > 0; i++) {
-      }
-      std::this_thread::sleep_for(std::chrono::milliseconds(1));
-    }
-  }
-  int port, per_second, hosts;
-  int fd = -1;
-  std::atomic<bool> stop{false};
-  std::thread worker;
-};
-
 // 2,000 forged requests a second from 32 hosts keep every unverified entry a
 // listener may hold taken. Read 10 datagrams a tick, the flood buried an
 // honest request under its backlog, and with every entry taken the request
-// found no room until entries expired: joins took 3 to 28 s. The loop plays a
-// server at 50 ticks a second, as the game polls its listener; the client's
-// first request goes out just before the listener reads, the last of its
-// tick's requests.
+// found no room until entries expired: joins took 3 to 28 s.
 TEST_F(ConnectReplies, AClientJoinsThroughAFloodOfForgedRequests)
 {
   link_set_timer_hook(nullptr);  // the flood runs on the real clock, so the listener does too
-  const auto TICK = std::chrono::milliseconds(20);
-  const int WARM_UP_TICKS = 25;  // the table is full when the client asks
-  // 3 s of ticks. A tick late on a busy machine is not made up, so the bound
-  // counts ticks and stretches with them; a client that gets no place in a
-  // tick asks again after 500 ms.
-  const int JOIN_TICKS = 150;
   REQUEST_FLOOD flood(port, 2000, 32);
-  ASSERT_TRUE(flood.ok);
-  LINK_CONN* client = nullptr;
-  std::string client_address;
-  bool connected = false;
-  bool accepted = false;
-  int joined_at = -1;
-  int forged_handed_out = 0;
-  uint32_t client_start = 0;
-  auto next = std::chrono::steady_clock::now();
-  for (int tick = 0; tick < WARM_UP_TICKS + 500 && joined_at < 0; tick++) {
-    next = std::max(next + TICK, std::chrono::steady_clock::now());
-    std::this_thread::sleep_until(next);
-    if (tick == WARM_UP_TICKS) {
-      client = link_open_conn(LINK_DRIVER_WINSOCK_WIN, nullptr);
-      ASSERT_NE(client, nullptr);
-      ASSERT_EQ(link_connect(client, ("127.0.0.1:" + std::to_string(port)).c_str()), 0);
-      client_address = "127.0.0.1" + std::string(link_get_local_address(link_reliable_channel(client)));
-      client_start = platform_ms();
-    }
-    for (int k = 0; k < 16; k++) {  // as many accepts as the server takes a tick
-      LINK_CONN* conn = link_accept(server);
-      if (!conn)
-        break;
-      if (client && link_get_peer(conn) == client_address)
-        accepted = true;
-      else
-        forged_handed_out++;
-    }
-    if (client && !connected && link_check_connect(client) == 1)
-      connected = true;
-    if (connected)
-      link_query_reliable(client);
-    if (accepted && connected)
-      joined_at = tick - WARM_UP_TICKS;
-  }
+  ASSERT_TRUE(flood.ok());
+  const JOIN join = join_through_flood(LINK_DRIVER_WINSOCK_WIN, 25, 500);
   EXPECT_EQ(forged_handed_out, 0);
-  ASSERT_GE(joined_at, 0) << "the client never got in; " << flood.sent << " forged requests sent";
-  std::printf("honest join under %d forged requests: %d ticks, %u ms\n", int(flood.sent), joined_at,
-              unsigned(platform_ms() - client_start));
-  EXPECT_LE(joined_at, JOIN_TICKS);
+  ASSERT_GE(join.ticks, 0) << "the client never got in; " << flood.sent() << " forged requests sent";
+  std::printf("honest join under %d forged requests: %d ticks, %u ms\n", flood.sent(), join.ticks,
+              unsigned(join.ms));
+  // 3 s of ticks; a client that gets no place in a tick asks again after
+  // 500 ms.
+  EXPECT_LE(join.ticks, 150);
 }
+
 }  // namespace

@@ -1,5 +1,10 @@
 #include "link_test_tools.h"
 
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <chrono>
 #include <cstring>
 #include <deque>
 #include <map>
@@ -320,4 +325,110 @@ std::vector<std::vector<uint8_t>> RAW_SOCKET::receive_waiting()
     all.emplace_back(buf.begin(), buf.begin() + n);
   }
   return all;
+}
+
+FORGED_SOCKET::FORGED_SOCKET()
+{
+  fd = socket(AF_INET, SOCK_DGRAM | SOCK_NONBLOCK, 0);
+  sockaddr_in any = {};
+  any.sin_family = AF_INET;
+  const int on = 1;
+  ok = fd >= 0 && bind(fd, reinterpret_cast<sockaddr*>(&any), sizeof any) == 0 &&
+       setsockopt(fd, IPPROTO_IP, IP_PKTINFO, &on, sizeof on) == 0;
+}
+
+FORGED_SOCKET::~FORGED_SOCKET()
+{
+  if (fd >= 0)
+    close(fd);
+}
+
+bool FORGED_SOCKET::send(uint32_t from_ip, int port, const std::vector<uint8_t>& d)
+{
+  sockaddr_in to = {};
+  to.sin_family = AF_INET;
+  to.sin_port = htons(uint16_t(port));
+  to.sin_addr.s_addr = htonl(RAW_SOCKET::LOOPBACK);
+  iovec iov = {const_cast<uint8_t*>(d.data()), d.size()};
+  alignas(cmsghdr) char control[CMSG_SPACE(sizeof(in_pktinfo))] = {};
+  msghdr msg = {};
+  msg.msg_name = &to;
+  msg.msg_namelen = sizeof to;
+  msg.msg_iov = &iov;
+  msg.msg_iovlen = 1;
+  msg.msg_control = control;
+  msg.msg_controllen = sizeof control;
+  cmsghdr* c = CMSG_FIRSTHDR(&msg);
+  c->cmsg_level = IPPROTO_IP;
+  c->cmsg_type = IP_PKTINFO;
+  c->cmsg_len = CMSG_LEN(sizeof(in_pktinfo));
+  in_pktinfo info = {};
+  info.ipi_spec_dst.s_addr = htonl(from_ip);
+  std::memcpy(CMSG_DATA(c), &info, sizeof info);
+  return sendmsg(fd, &msg, 0) == ssize_t(d.size());
+}
+
+std::vector<FORGED_SOCKET::RECEIVED> FORGED_SOCKET::receive_waiting(int limit)
+{
+  std::vector<RECEIVED> all;
+  uint8_t buf[2048];
+  for (int i = 0; i < limit; i++) {
+    iovec iov = {buf, sizeof buf};
+    alignas(cmsghdr) char control[CMSG_SPACE(sizeof(in_pktinfo))] = {};
+    msghdr msg = {};
+    msg.msg_iov = &iov;
+    msg.msg_iovlen = 1;
+    msg.msg_control = control;
+    msg.msg_controllen = sizeof control;
+    const ssize_t n = recvmsg(fd, &msg, 0);
+    if (n < 0)
+      break;
+    RECEIVED r = {0, std::vector<uint8_t>(buf, buf + (size_t(n) < sizeof buf ? size_t(n) : sizeof buf))};
+    for (cmsghdr* c = CMSG_FIRSTHDR(&msg); c; c = CMSG_NXTHDR(&msg, c)) {
+      if (c->cmsg_level == IPPROTO_IP && c->cmsg_type == IP_PKTINFO) {
+        in_pktinfo info;
+        std::memcpy(&info, CMSG_DATA(c), sizeof info);
+        r.to_ip = ntohl(info.ipi_addr.s_addr);
+      }
+    }
+    all.push_back(std::move(r));
+  }
+  return all;
+}
+
+std::vector<uint8_t> connect_request(uint32_t stamp)
+{
+  return {'c', 'o', 'n', 'n', 'e', 'c', 't', 0, uint8_t(stamp >> 24), uint8_t(stamp >> 16), uint8_t(stamp >> 8),
+          uint8_t(stamp)};
+}
+
+REQUEST_FLOOD::REQUEST_FLOOD(int port, int per_second, int hosts) : port(port), per_second(per_second), hosts(hosts)
+{
+  if (socket.ok)
+    worker = std::thread([this] { run(); });
+}
+
+REQUEST_FLOOD::~REQUEST_FLOOD()
+{
+  stop = true;
+  if (worker.joinable())
+    worker.join();
+}
+
+void REQUEST_FLOOD::run()
+{
+  using clock = std::chrono::steady_clock;
+  const clock::time_point start = clock::now();
+  uint32_t n = 0;
+  while (!stop) {
+    const auto ms = std::chrono::duration_cast<std::chrono::milliseconds>(clock::now() - start).count();
+    if (ms > 300000)
+      break;
+    for (const int64_t due = ms * per_second / 1000; n < due; n++) {
+      if (socket.send(RAW_SOCKET::LOOPBACK + 1 + n % uint32_t(hosts), port, connect_request(0x40000000u + n)))
+        sent_count++;
+    }
+    socket.receive_waiting(1024);
+    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  }
 }

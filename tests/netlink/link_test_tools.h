@@ -1,9 +1,11 @@
 #pragma once
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <cstdint>
 #include <functional>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "netlink/link.h"
@@ -13,7 +15,8 @@
 
 // Tools for tests of the link layer and of what runs over it: a fake
 // millisecond timer, a lossy driver wrapped around a real driver's channels,
-// and a fixture that starts the layer with both.
+// a fixture that starts the layer with both, and sockets that put exact or
+// forged datagrams on the wire.
 
 // The fake timer: time moves only when a test says so.
 void fake_timer_install();  // again after every link_init: shutdown forgets it
@@ -93,6 +96,55 @@ class RAW_SOCKET {
   int fd;
   bool ok;
   NET_ADDRESS local = {0, 0};
+};
+
+// A UDP socket on any address that sends from whichever loopback address it
+// names (Linux loopback takes any 127/8 source a socket asks for), as a
+// forger does, and tells of each datagram that comes back which of those
+// addresses it was sent to.
+class FORGED_SOCKET {
+ public:
+  FORGED_SOCKET();
+  ~FORGED_SOCKET();
+  FORGED_SOCKET(const FORGED_SOCKET&) = delete;
+  FORGED_SOCKET& operator=(const FORGED_SOCKET&) = delete;
+  // To a port on 127.0.0.1, from the address from_ip; true when sent.
+  bool send(uint32_t from_ip, int port, const std::vector<uint8_t>& d);
+  struct RECEIVED {
+    uint32_t to_ip;
+    std::vector<uint8_t> data;
+  };
+  // At most limit datagrams already waiting, without waiting for more.
+  std::vector<RECEIVED> receive_waiting(int limit = 10000);
+  int fd = -1;
+  bool ok = false;
+};
+
+// A connect request with its stamp, as the reliable layer's wire has it.
+std::vector<uint8_t> connect_request(uint32_t stamp);
+
+// Connect requests at a steady rate on the real clock from addresses the
+// sending socket doesn't own: each names one of `hosts` loopback addresses
+// from 127.0.0.2 on as its source, in turn, and carries a stamp of its own,
+// so each asks for a new entry. The replies that come back are read and
+// dropped. It runs on a thread of its own until it goes out of scope, and
+// stops after five minutes whatever happens.
+class REQUEST_FLOOD {
+ public:
+  REQUEST_FLOOD(int port, int per_second, int hosts);
+  ~REQUEST_FLOOD();
+  REQUEST_FLOOD(const REQUEST_FLOOD&) = delete;
+  REQUEST_FLOOD& operator=(const REQUEST_FLOOD&) = delete;
+  bool ok() const { return socket.ok; }
+  int sent() const { return sent_count; }
+
+ private:
+  void run();
+  int port, per_second, hosts;
+  FORGED_SOCKET socket;
+  std::atomic<int> sent_count{0};
+  std::atomic<bool> stop{false};
+  std::thread worker;
 };
 
 // Payload of message index of a stream: sizes 1..max_size, bytes from both.
