@@ -191,6 +191,35 @@ void read_requests(STATE* ls, int driver_id)
     add_request(ls, driver_id, chosen[i].sender, chosen[i].stamp);
 }
 
+// Takes the connect reply in the buffer: from then on the channel talks to
+// the channel it names, on the listener's host, and the ready notice goes
+// there. False, with the channel's target as it was, when the reply is
+// malformed or names no usable address.
+bool take_reply(STATE* s)
+{
+  static const uint8_t zero[8] = {0};
+  const char* text = reinterpret_cast<const char*>(buffer) + 8;
+  char target[LINK_ADDRESS_SIZE];
+  if (std::memcmp(buffer, zero, 8) != 0 || !std::memchr(text, 0, REPLY_SIZE - 8) ||
+      link_join_host_port(s->listener_address, text, target, sizeof target) != 0)
+    return false;
+  char previous[LINK_ADDRESS_SIZE];
+  std::memcpy(previous, s->channel->target, sizeof previous);
+  if (link_set_target(s->channel, target) != 0) {
+    link_set_target(s->channel, previous);
+    return false;
+  }
+  if (s->peer)
+    std::memcpy(s->peer, s->channel->target, LINK_ADDRESS_SIZE);
+  s->has_peer = true;
+  s->heard = false;
+  s->repeat_ready = true;
+  for (int k = 0; k < 3; k++)
+    link_send(s->channel, READY_NOTICE, sizeof READY_NOTICE);
+  s->replied = s->last_ready = link_time();
+  return true;
+}
+
 int reliable_open_conn(LINK_CONN* conn, const char* binding)
 {
   conn->peer[0] = 0;
@@ -229,6 +258,7 @@ int reliable_close_conn(LINK_CONN* conn)
     }
   }
   s->listener = nullptr;
+  s->peer = nullptr;
   // A last message (a quit, a disconnect) should survive one lost datagram,
   // so a conn with messages in flight stays a while to resend them.
   if (out_count(s) > 0 && s->channel && !s->pending) {
@@ -306,9 +336,12 @@ int reliable_connect(LINK_CONN* conn, const char* target)
   out.u32_be(uint32_t(std::time(nullptr)));
   if (link_set_target(s->channel, target) != 0)
     return 1;
+  // As the driver wrote it back, resolved: asking again looks up nothing.
+  std::memcpy(s->listener_address, s->channel->target, LINK_ADDRESS_SIZE);
   if (link_send(s->channel, s->request, REQUEST_SIZE) != 0)
     return 2;
   s->last_request = link_time();
+  s->peer = conn->peer;
   return 0;
 }
 
@@ -327,32 +360,10 @@ int reliable_check_connect(LINK_CONN* conn)
     sender[LINK_ADDRESS_SIZE - 1] = 0;
     if (n != REPLY_SIZE)
       continue;
-    static const uint8_t zero[8] = {0};
-    if (std::memcmp(buffer, zero, 8) != 0)
-      continue;
     LINK_DRIVER* d = s->channel->driver;
-    if (!d->same_address || !d->same_address(s->channel, sender))
+    if (!d->same_address || !d->same_address(s->channel, sender) || !take_reply(s))
       continue;
-    const char* text = reinterpret_cast<const char*>(buffer) + 8;
-    if (!std::memchr(text, 0, REPLY_SIZE - 8))
-      continue;
-    char target[LINK_ADDRESS_SIZE];
-    if (link_address_from_target(s->channel, text, target, sizeof target) != 0)
-      continue;
-    char previous[LINK_ADDRESS_SIZE];
-    std::memcpy(previous, s->channel->target, sizeof previous);
-    if (link_set_target(s->channel, target) != 0) {
-      // Refused: the channel goes on talking to the listener.
-      link_set_target(s->channel, previous);
-      continue;
-    }
-    std::memcpy(conn->peer, s->channel->target, LINK_ADDRESS_SIZE);
-    s->has_peer = true;
-    s->heard = false;
-    s->repeat_ready = true;
-    for (int k = 0; k < 3; k++)
-      link_send(s->channel, READY_NOTICE, sizeof READY_NOTICE);
-    s->last_ready = link_time();
+    std::memcpy(s->listener_sender, sender, LINK_ADDRESS_SIZE);
     return 1;
   }
   uint32_t now = link_time();
@@ -364,6 +375,27 @@ int reliable_check_connect(LINK_CONN* conn)
 }
 
 }  // namespace
+
+void repeat_request(STATE* s, uint32_t now)
+{
+  // Ready notices unanswered for two intervals. The request is the same, so
+  // a listener that still holds the entry answers with its channel again
+  // and makes no second one.
+  if (uint32_t(now - s->replied) <= 2 * s->interval || uint32_t(now - s->last_request) <= s->interval)
+    return;
+  char peer[LINK_ADDRESS_SIZE];
+  std::memcpy(peer, s->channel->target, sizeof peer);
+  if (link_set_target(s->channel, s->listener_address) == 0)
+    link_send(s->channel, s->request, REQUEST_SIZE);
+  link_set_target(s->channel, peer);
+  s->last_request = now;
+}
+
+bool take_listener_reply(STATE* s, int n, const char* sender)
+{
+  return n == REPLY_SIZE && s->listener_sender[0] && std::strcmp(sender, s->listener_sender) == 0 && take_reply(s);
+}
+
 }  // namespace reliable
 
 using namespace reliable;

@@ -85,6 +85,14 @@ struct STATE {
   // since the listener hands out the conn only once it has heard it.
   bool repeat_ready;
   uint32_t last_ready;
+  // And it asks the listener again while its peer stays silent after a
+  // reply: the listener's entry may have given way before a ready notice
+  // reached it. The listener's address as the conn was given it (resolved)
+  // and as the first reply's sender.
+  uint32_t replied;
+  char listener_address[LINK_ADDRESS_SIZE];
+  char listener_sender[LINK_ADDRESS_SIZE];
+  char* peer;  // the conn's peer text, while the conn is open
   bool lingering;
   uint32_t linger_start;
   STATE* next_lingering;
@@ -108,6 +116,11 @@ void poll_state(STATE* s);
 int out_count(const STATE* s);
 // Keeps a closed connection's state resending its last messages a while.
 void linger(STATE* s);
+// While the connecting side's peer is silent: the request goes to the
+// listener again when due, and a datagram of n bytes from the listener that
+// is a reply is taken (true).
+void repeat_request(STATE* s, uint32_t now);
+bool take_listener_reply(STATE* s, int n, const char* sender);
 
 // The transfer slots of the driver record.
 int reliable_send(LINK_CONN* conn, const void* data, int size);

@@ -175,6 +175,8 @@ void poll_state(STATE* s)
     link_send(s->channel, READY_NOTICE, sizeof READY_NOTICE);
     s->last_ready = now;
   }
+  if (s->repeat_ready && !s->heard && !s->lingering)
+    repeat_request(s, now);
 
   int max = read_size(s);
   char sender[LINK_ADDRESS_SIZE];
@@ -186,8 +188,11 @@ void poll_state(STATE* s)
     if (n > max)
       continue;
     sender[LINK_ADDRESS_SIZE - 1] = 0;
-    if (!from_peer(s, sender))
+    if (!from_peer(s, sender)) {
+      if (s->repeat_ready && !s->heard && !s->lingering)
+        take_listener_reply(s, n, sender);
       continue;
+    }
     s->heard = true;
     if (n < 4)
       continue;

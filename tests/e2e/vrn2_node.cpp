@@ -35,7 +35,12 @@
 // STATE the player table's states, SHIP the own ship's ID, OBJECTS the
 // client's objects (the server's without a client); per slot with a ship its
 // server copy's and client copy's positions, "-" where a copy isn't here.
-// The exit code is the program's.
+// Before all of it comes
+//
+//   session MS                              (when the session starts)
+//
+// so that a join's time is the connected event's MS minus this one. The exit
+// code is the program's.
 
 #include <GL/gl.h>
 
@@ -339,6 +344,8 @@ int main(int argc, char** argv)
   session_tick_hook = on_tick;
   char* password = node.mode == SESSION_JOIN ? game_settings.join_password : game_settings.password;
   std::snprintf(password, sizeof game_settings.password, "%s", node.password.c_str());
+  if (node.trace)
+    std::fprintf(node.trace, "session %u\n", unsigned(platform_ms()));
   if (!quit_flag)
     run_session(node.mode, 1, &game_settings);
   session_tick_hook = nullptr;

@@ -616,4 +616,35 @@ TEST_F(ConnectReplies, AClientJoinsThroughAFloodOfForgedRequests)
   EXPECT_LE(join.ticks, 150);
 }
 
+// With forged requests from hundreds of hosts the places turn over every
+// tick, so an entry may live no longer than that: a client farther away
+// than what is left of the tick answered a channel already closed, heard
+// nothing, and waited for ever. It asks the listener again once its ready
+// notices go unanswered. The client here answers each reply 60 ms late, as
+// a player more than two ticks away.
+TEST_F(ConnectReplies, AFarClientJoinsTenTimesThroughAFloodFromFourHundredHosts)
+{
+  link_set_timer_hook(nullptr);
+  LOSSY_SETTINGS far;
+  far.inner_id = LINK_DRIVER_WINSOCK_WIN;
+  far.on_receive = true;
+  far.receive_delay = 60;
+  far.keep_log = false;
+  const int driver = lossy_install(far);
+  ASSERT_NE(driver, 0);
+  REQUEST_FLOOD flood(port, 2000, 400);
+  ASSERT_TRUE(flood.ok());
+  std::vector<uint32_t> ms;
+  for (int i = 0; i < 10; i++) {
+    // 20 s of ticks, as long as the game's client waits.
+    const JOIN join = join_through_flood(driver, i == 0 ? 25 : 0, 1000);
+    ASSERT_GE(join.ticks, 0) << "join " << i << " never got in; " << flood.sent() << " forged requests sent";
+    ms.push_back(join.ms);
+  }
+  EXPECT_EQ(forged_handed_out, 0);
+  std::sort(ms.begin(), ms.end());
+  std::printf("10 joins answering 60 ms late under %d forged requests from 400 hosts: median %u ms, longest %u ms\n",
+              flood.sent(), unsigned(ms[4] + ms[5]) / 2, unsigned(ms.back()));
+}
+
 }  // namespace

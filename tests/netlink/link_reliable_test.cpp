@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -553,7 +554,7 @@ TEST_F(RawPeer, ConnectingSideRepeatsReadyNoticeUntilItHearsThePeer)
   data(1, "heard");
   EXPECT_EQ(take(), "heard");
   drain();
-  for (int step = 0; step < 120; step++) {
+  for (int step = 0; step < 300; step++) {
     fake_timer_advance(STEP_MS);
     link_query_reliable(conn);
   }
@@ -605,6 +606,86 @@ TEST_F(ConnectReply, OnlyAWellFormedReplyFromTheTargetCounts)
   link_send(raw, reply, 136);
   EXPECT_EQ(link_check_connect(conn), 1);
   EXPECT_STREQ(link_get_peer(conn), "71");
+}
+
+// Under a flood the listener's entry may give way before the ready notice
+// reaches it, and its channel closes. A connecting side whose ready notices
+// go unanswered for two intervals sends its request to the listener again,
+// each interval, until it hears its peer or a new reply; it takes a new
+// reply only from the listener, and from then on talks to the channel that
+// names. It waited for ever before.
+TEST_F(ConnectReply, ASilentPeerSendsTheConnectingSideBackToTheListener)
+{
+  LINK_CHANNEL* listener = link_open_channel(LINK_DRIVER_LOCAL_HOST, "80");
+  LINK_CHANNEL* stranger = link_open_channel(LINK_DRIVER_LOCAL_HOST, "81");
+  LINK_CHANNEL* fresh = link_open_channel(LINK_DRIVER_LOCAL_HOST, "83");
+  LINK_CONN* conn = link_open_conn(LINK_DRIVER_LOCAL_HOST, nullptr);
+  ASSERT_TRUE(listener && stranger && fresh && conn);
+  ASSERT_EQ(link_connect(conn, "80"), 0);
+  uint8_t buf[600];
+  char from[LINK_ADDRESS_SIZE];
+  ASSERT_EQ(link_receive(listener, buf, sizeof buf, from), 12);
+  const std::vector<uint8_t> request(buf, buf + 12);
+  for (LINK_CHANNEL* ch : {listener, stranger, fresh})
+    link_set_target(ch, from);
+  auto reply = [&](LINK_CHANNEL* via, const char* port) {
+    uint8_t r[136] = {};
+    std::memcpy(r + 8, port, std::strlen(port));
+    link_send(via, r, 136);
+  };
+  reply(listener, "82");  // a channel gone before the notices come
+  ASSERT_EQ(link_check_connect(conn), 1);
+  ASSERT_EQ(link_send_reliable(conn, "hello", 5), 0);
+
+  // What reaches the listener, step by step, over 2 s.
+  std::vector<int> requests_at;
+  for (int step = 1; step <= 200; step++) {
+    fake_timer_advance(STEP_MS);
+    link_query_reliable(conn);
+    while (link_query(listener)) {
+      const int n = link_receive(listener, buf, sizeof buf, nullptr);
+      EXPECT_EQ(std::vector<uint8_t>(buf, buf + std::max(n, 0)), request) << "step " << step;
+      requests_at.push_back(step);
+    }
+  }
+  // More than 1000 ms after the reply, then each interval.
+  EXPECT_EQ(requests_at, (std::vector<int>{101, 152}));
+  EXPECT_STREQ(link_get_peer(conn), "82");
+
+  reply(stranger, "84");  // not from the listener
+  link_query_reliable(conn);
+  EXPECT_STREQ(link_get_peer(conn), "82");
+  reply(listener, "83");
+  link_query_reliable(conn);
+  EXPECT_STREQ(link_get_peer(conn), "83");
+  std::vector<std::vector<uint8_t>> to_fresh;
+  for (int step = 0; step < 60; step++) {
+    fake_timer_advance(STEP_MS);
+    link_query_reliable(conn);
+    while (link_query(fresh)) {
+      const int n = link_receive(fresh, buf, sizeof buf, nullptr);
+      to_fresh.emplace_back(buf, buf + std::max(n, 0));
+    }
+  }
+  const std::vector<uint8_t> ready = {0x17, 0x20};
+  const std::vector<uint8_t> hello = {1, 0, 0, 0, 'h', 'e', 'l', 'l', 'o'};
+  ASSERT_GE(to_fresh.size(), 4u);
+  EXPECT_EQ(std::vector<std::vector<uint8_t>>(to_fresh.begin(), to_fresh.begin() + 3),
+            (std::vector<std::vector<uint8_t>>{ready, ready, ready}));
+  EXPECT_NE(std::find(to_fresh.begin(), to_fresh.end(), hello), to_fresh.end());
+
+  // Heard from the new channel, it asks no more.
+  uint8_t d[5] = {1, 0, 0, 0, 'w'};
+  link_send(fresh, d, 5);
+  char got[8];
+  EXPECT_EQ(link_receive_reliable(conn, got, sizeof got), 1);
+  while (link_query(listener))
+    link_receive(listener, buf, sizeof buf, nullptr);
+  for (int i = 0; i < 300; i++) {
+    fake_timer_advance(STEP_MS);
+    link_query_reliable(conn);
+  }
+  EXPECT_EQ(link_query(listener), 0);
 }
 
 TEST_F(Reliable, ClosedConnDeliversItsLastMessageDespiteALoss)

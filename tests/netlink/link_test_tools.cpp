@@ -20,6 +20,7 @@ struct HELD {
   std::vector<uint8_t> data;
   std::string sender;
   int countdown;
+  uint32_t arrived;
 };
 
 struct LOSSY_CHANNEL {
@@ -164,6 +165,7 @@ void pump(LINK_CHANNEL* ch)
     h.data.assign(buf.begin(), buf.begin() + n);
     h.sender = sender;
     h.countdown = 0;
+    h.arrived = link_time();
     int copies = chance(lossy.settings.duplicate) ? 2 : 1;
     for (int c = 0; c < copies; c++) {
       if (!lc.inbox.empty() && chance(lossy.settings.reorder))
@@ -174,6 +176,12 @@ void pump(LINK_CHANNEL* ch)
   }
 }
 
+// Whether the inbox holds a datagram whose delay has passed.
+bool inbox_ready(const LOSSY_CHANNEL& lc)
+{
+  return !lc.inbox.empty() && uint32_t(link_time() - lc.inbox.front().arrived) >= lossy.settings.receive_delay;
+}
+
 int lossy_receive(LINK_CHANNEL* ch, void* buffer, int max, char* sender)
 {
   tick_held(ch);
@@ -181,7 +189,7 @@ int lossy_receive(LINK_CHANNEL* ch, void* buffer, int max, char* sender)
     return forward(ch, [&] { return inner()->receive(ch, buffer, max, sender); });
   pump(ch);
   LOSSY_CHANNEL& lc = lossy.channels[ch];
-  if (lc.inbox.empty())
+  if (!inbox_ready(lc))
     return lossy.settings.inner_id == LINK_DRIVER_LOCAL_HOST ? -1 : 0;
   HELD h = lc.inbox.front();
   lc.inbox.pop_front();
@@ -199,7 +207,7 @@ int lossy_query(LINK_CHANNEL* ch)
   if (!lossy.settings.on_receive)
     return forward(ch, [&] { return inner()->query(ch); });
   pump(ch);
-  return lossy.channels[ch].inbox.empty() ? 0 : 1;
+  return inbox_ready(lossy.channels[ch]) ? 1 : 0;
 }
 
 int lossy_same_address(LINK_CHANNEL* ch, const char* sender)

@@ -31,6 +31,10 @@ struct LOSSY_SETTINGS {
   double reorder = 0;    // share held back behind the next few
   uint32_t seed = 1;
   bool on_receive = false;  // also disturb what is received
+  // With on_receive: what comes in can be received only this long (link
+  // timer ms) after a query or receive first found it, as from a peer
+  // farther away.
+  uint32_t receive_delay = 0;
   bool keep_log = true;     // write down every datagram (lossy_log); long runs don't
 };
 
