@@ -37,10 +37,6 @@ using CLOCK = std::chrono::steady_clock;
 // The title's picture, down to above the first widget of any form.
 constexpr RECT title_rect{144, 15, 512, 119};
 
-// Seconds to wait for what the program shows or logs next: a bound that only
-// a program that hangs reaches, since a busy machine slows everything.
-constexpr int LIMIT_S = 120;
-
 bool all_black(const SHOT& shot, const RECT& r)
 {
   for (int y = r.y; y < r.y + r.h; ++y)
@@ -332,7 +328,7 @@ TEST_F(E2eGui, AServerFoundOnTheLanIsJoined)
   quit_from_main();
 
   ASSERT_EQ(kill(server, SIGTERM), 0);
-  EXPECT_EQ(wait_all({server}, 30000)[0], 0) << read_file(server_dir + "/stderr.txt");
+  EXPECT_EQ(wait_all({server}, LIMIT_S * 1000)[0], 0) << read_file(server_dir + "/stderr.txt");
   server = 0;
 }
 
@@ -815,7 +811,7 @@ TEST_F(E2eGuiClose, InTheEditor)
   ASSERT_TRUE(start({}));
   expect_form("1-main", main_form);
   click(150, 347);  // Editor
-  ASSERT_TRUE(wait_for_log(pid, "editor.vrn", 20));
+  ASSERT_TRUE(wait_for_log(pid, "editor.vrn", LIMIT_S));
   close_window();
   EXPECT_EQ(read_file("config.cfg"), golden_config());
 }
@@ -837,7 +833,7 @@ TEST_F(E2eGuiClose, InAHostedGame)
       [&] {
         return in_order(read_file("vrn2.log"), {"server: Pilot <", "> connected", "client: gametime sync"}, &missing);
       },
-      30))
+      LIMIT_S))
       << "no hosted game: '" << missing << "' missing\n" << read_file("vrn2.log");
   close_window();
   const std::string config = read_file("config.cfg");

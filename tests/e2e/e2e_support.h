@@ -9,6 +9,10 @@
 // to "stdout.txt" and "stderr.txt". Every wait is bounded: a program that
 // doesn't end in time is killed.
 
+// Seconds to wait for what a program shows, logs or does next: a bound that
+// only a program that hangs reaches, since a busy machine slows everything.
+constexpr int LIMIT_S = 120;
+
 // Starts the program without waiting for it; 0 when it can't be started.
 // headless drops DISPLAY. A windowed run is not checked for leaks: the X and
 // GL libraries keep allocations to the end of the process, and our own code's

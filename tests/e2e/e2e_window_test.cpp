@@ -29,12 +29,12 @@ TEST(E2eWindow, InterruptAndTerminateEndTheMenuAsQuitDoes)
     copy_test_data(dir.path());
     const pid_t pid = start_program({}, false);
     ASSERT_GT(pid, 0);
-    if (!wait_for_log(pid, "gfx data loaded from './/gfx/menugui.vrn'", 30)) {
+    if (!wait_for_log(pid, "gfx data loaded from './/gfx/menugui.vrn'", LIMIT_S)) {
       wait_for_exit(pid, 0);
       FAIL() << "no menu\n" << read_file("stderr.txt");
     }
     kill(pid, signal_number);
-    EXPECT_EQ(wait_for_exit(pid, 30), 0) << read_file("stderr.txt");
+    EXPECT_EQ(wait_for_exit(pid, LIMIT_S), 0) << read_file("stderr.txt");
     std::string missing;
     EXPECT_TRUE(shut_down_in_order(&missing)) << "missing or out of order: " << missing;
     EXPECT_EQ(read_file("config.cfg"), golden_config());
