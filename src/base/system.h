@@ -25,7 +25,8 @@ extern SOUND_CONTROL* sound_control;
 // Counted up 50 times a second by the clock thread; never reset.
 extern std::atomic<int32_t> logic_ticks;
 // Set by "quit", the menu's quit choice, SIGINT and SIGTERM, and the window's
-// close button; every loop ends on it.
+// close button where nothing has claimed it (system_control.h); every loop
+// ends on it.
 extern std::atomic<uint8_t> quit_flag;
 // "-q": dedicated server, no window.
 extern uint8_t quick_start;

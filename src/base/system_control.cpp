@@ -4,6 +4,7 @@
 #include <alleggl.h>
 #include <sys/stat.h>
 
+#include <atomic>
 #include <cstdarg>
 #include <cstdio>
 #include <cstdlib>
@@ -31,9 +32,30 @@ bool is_folder(const char* path)
   return stat(path, &st) == 0 && S_ISDIR(st.st_mode);
 }
 
-// From a signal handler or the window system's thread: a flag is all it sets.
+// From a signal handler: a flag is all it sets.
 void on_quit_signal() { quit_flag.store(1); }
+
+// The close button's owner and its click not yet answered; the window
+// system's thread reads the one and sets the other.
+std::atomic<bool> close_claimed{false};
+std::atomic<bool> close_requested{false};
 }  // namespace
+
+void system_claim_close_button(bool claimed)
+{
+  close_claimed.store(claimed);
+  close_requested.store(false);
+}
+
+bool system_take_close_request() { return close_requested.exchange(false); }
+
+void system_close_button_clicked()
+{
+  if (close_claimed.load())
+    close_requested.store(true);
+  else
+    quit_flag.store(1);
+}
 
 void install_gl_settings()
 {
@@ -118,8 +140,7 @@ void SYSTEM_CONTROL::init(const char* config_file, const char* log_file, const c
     if (install_joystick(JOY_TYPE_AUTODETECT) < 0)
       fatal_error("%sunable to install joystick handler", CRITICAL);
     log_level(LOG_LEVEL_INFO, "SYSTEM_CONTROL: joystick handler initialized");
-    // The window's close button ends the program as "quit" does.
-    if (set_close_button_callback(on_quit_signal) != 0)
+    if (set_close_button_callback(system_close_button_clicked) != 0)
       log_level(LOG_LEVEL_WARNING, "SYSTEM_CONTROL: the window's close button can't be watched");
   }
   // After Allegro's start, whose own handlers would abort the program without

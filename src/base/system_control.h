@@ -64,5 +64,17 @@ class SYSTEM_CONTROL {
 void system_log_level(int level, const char* format, ...) __attribute__((format(printf, 2, 3)));
 void system_log(const char* format, ...) __attribute__((format(printf, 1, 2)));
 
+// The window's close button. A click ends the program as "quit" does, unless
+// a part of the program holding work the user may want to keep has claimed
+// the button (the editor, while it runs): the click then only leaves a
+// request, which that part takes where it can ask the user, and answers
+// through its own way out. Claiming and letting go drop a request left over.
+// SIGINT and SIGTERM are not the button: they always end the program.
+void system_claim_close_button(bool claimed);
+// True once for the clicks since the last call, however many they were.
+bool system_take_close_request();
+// What a click does; Allegro calls it on the window system's thread.
+void system_close_button_clicked();
+
 // AllegroGL installed with the settings of every video mode the program sets.
 void install_gl_settings();

@@ -6,6 +6,7 @@
 #include "base/event.h"
 #include "base/gfx_control.h"
 #include "base/system.h"
+#include "base/system_control.h"
 #include "editor/bitmap_listbox.h"
 #include "editor/editor_commands.h"
 #include "editor/editor_loop.h"
@@ -179,11 +180,14 @@ bool editor_ask_save()
 
 int32_t editor_confirm_quit()
 {
-  if (!editor_ask_save())
-    return 0;
-  const int32_t answer = ZEPHGUI_ALERT("Exit Editor", nullptr, "Are you sure?", "Yes", "No");
-  if (answer == 1)
-    editor.exit = 1;
+  int32_t answer = 0;
+  if (editor_ask_save()) {
+    answer = ZEPHGUI_ALERT("Exit Editor", nullptr, "Are you sure?", "Yes", "No");
+    if (answer == 1)
+      editor.exit = 1;
+  }
+  // A click on the window's close button while these were up asked the same.
+  system_take_close_request();
   return answer;
 }
 
@@ -215,6 +219,7 @@ void editor_init()
   editor_set_editmode(EDIT_TILELAYER1);
   editor.active_layer = -1;
   editor.ticks.restart();
+  system_claim_close_button(true);
 }
 
 void editor_step()
@@ -235,6 +240,7 @@ void editor_tick()
 
 void editor_shutdown()
 {
+  system_claim_close_button(false);
   delete editor.level;
   editor.level = nullptr;
   editor.selection.clear();
@@ -252,8 +258,21 @@ void run_editor()
   editor_init();
   while (!editor.exit && !quit_flag) {
     editor_tick();
+    // The window's close button asks what the exit button asks, once the
+    // dialogs open when it came have closed; leaving by it ends the program.
+    if (!editor.exit && !quit_flag && system_take_close_request() && editor_confirm_quit() == 1)
+      quit_flag = 1;
     gfx_control->draw_drawers();
     gfx_control->flip();
+  }
+  // A signal or "quit" ends the run without asking: the log at least says
+  // what went unsaved.
+  if (editor.dirty) {
+    if (editor.file_name[0])
+      system_log_level(LOG_LEVEL_WARNING, "editor: left with unsaved changes to '%s': they are lost",
+                       editor.file_name);
+    else
+      system_log_level(LOG_LEVEL_WARNING, "editor: left with a level never saved: it is lost");
   }
   editor_shutdown();
 }

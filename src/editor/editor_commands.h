@@ -51,7 +51,9 @@ void editor_clear_clipboard();
 // go on to lose what the user wanted kept.
 bool editor_ask_save();
 // The unsaved-work prompt, then "Exit Editor" / "Are you sure?"; "Yes" (1)
-// sets the exit flag. Returns the answer; 0 when the prompt stopped it.
+// sets the exit flag. Returns the answer; 0 when the prompt stopped it. A
+// click on the window's close button meanwhile is taken as the same question
+// and dropped.
 int32_t editor_confirm_quit();
 void editor_menu_quit();
 

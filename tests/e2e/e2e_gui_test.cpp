@@ -169,6 +169,20 @@ class E2eGui : public testing::Test {
     EXPECT_EQ(code, 0) << read_file("stderr.txt");
   }
 
+  // The program ends by itself with code 0, its shutdown logged in order and
+  // its settings written whole.
+  void expect_orderly_end(const std::string& after)
+  {
+    int code = -1;
+    // One still running is ended by TearDown.
+    ASSERT_TRUE(wait_for_end(pid, LIMIT_S * 1000, &code)) << "still running long after " << after;
+    pid = 0;
+    EXPECT_EQ(code, 0) << read_file("stderr.txt");
+    std::string missing;
+    EXPECT_TRUE(shut_down_in_order(&missing)) << "missing or out of order: " << missing;
+    EXPECT_FALSE(file_exists("config.cfg.tmp"));
+  }
+
   TEMP_DIR dir;
   std::string shots;
   pid_t pid = 0;
@@ -778,21 +792,14 @@ TEST_F(E2eGuiEditor, ALevelMadePaintedAndSaved)
 namespace {
 
 // The window manager's close request (the close button of the window's
-// frame) ends the program wherever it is, as "quit" does: the shutdown in
-// order, the settings written, code 0.
+// frame) ends the program in the menu and in a game, as "quit" does: the
+// shutdown in order, the settings written, code 0.
 class E2eGuiClose : public E2eGui {
  protected:
   void close_window()
   {
     ASSERT_TRUE(send_close_request(window)) << "the window takes no close request";
-    int code = -1;
-    // One still running is ended by TearDown.
-    ASSERT_TRUE(wait_for_end(pid, LIMIT_S * 1000, &code)) << "still running long after the close request";
-    pid = 0;
-    EXPECT_EQ(code, 0) << read_file("stderr.txt");
-    std::string missing;
-    EXPECT_TRUE(shut_down_in_order(&missing)) << "missing or out of order: " << missing;
-    EXPECT_FALSE(file_exists("config.cfg.tmp"));
+    expect_orderly_end("the close request");
   }
 };
 
@@ -802,16 +809,6 @@ TEST_F(E2eGuiClose, InTheMenu)
 {
   ASSERT_TRUE(start({}));
   expect_form("1-main", main_form);
-  close_window();
-  EXPECT_EQ(read_file("config.cfg"), golden_config());
-}
-
-TEST_F(E2eGuiClose, InTheEditor)
-{
-  ASSERT_TRUE(start({}));
-  expect_form("1-main", main_form);
-  click(150, 347);  // Editor
-  ASSERT_TRUE(wait_for_log(pid, "editor.vrn", LIMIT_S));
   close_window();
   EXPECT_EQ(read_file("config.cfg"), golden_config());
 }
@@ -839,4 +836,162 @@ TEST_F(E2eGuiClose, InAHostedGame)
   const std::string config = read_file("config.cfg");
   EXPECT_NE(config.find("name Pilot\r\n"), std::string::npos) << config;
   EXPECT_NE(config.find("sv_port " + std::to_string(port) + "\r\n"), std::string::npos) << config;
+}
+
+namespace {
+
+// In the editor the close request asks what the exit button asks, unsaved
+// work first; the program ends only once it is answered "Yes".
+class E2eGuiEditorClose : public E2eGuiEditor {
+ protected:
+  // Over a level, the alerts' text in places that tell them apart (inside
+  // their frames, whose borders are amber too): a piece of the long first
+  // line "Your work has not been saved" that "Exit Editor" doesn't reach,
+  // the middle of a first line, and of a second line ("Your level has been
+  // saved!"). Over the start screen, whose lines show through, only the
+  // buttons tell that an alert is up.
+  static constexpr RECT save_now{345, 248, 23, 12};
+  static constexpr RECT first_line{372, 248, 56, 12};
+  static constexpr RECT second_line{345, 264, 110, 16};
+  static constexpr RECT buttons{345, 320, 110, 25};
+
+  // From the main form into the editor, once its start screen shows: the
+  // editor has taken the close button by then.
+  void enter_editor()
+  {
+    expect_form("1-main", main_form);
+    click(150, 347);  // Editor
+    wait_for_text("2-start-screen", RECT{297, 216, 100, 18});  // "Varnstar II"
+  }
+
+  // File/Open of "maps/<name>" by CTRL+O, until its map shows.
+  void open_level(const std::string& name)
+  {
+    SHOT start_screen;
+    ASSERT_TRUE(take_shot(window, shots + "/3-before-open.png", &start_screen));
+    const RECT selector_title{340, 180, 120, 18};
+    ctrl_key("o", "3-open", selector_title);
+    // The path field ends in the mask "*.vrm".
+    xdotool("key BackSpace BackSpace BackSpace BackSpace BackSpace");
+    xdotool("type --delay 30 " + name);
+    xdotool("key Return");
+    wait_for_no_text("4-opened", selector_title);
+    // A wall of the level's left border.
+    const RECT wall = field_centre(0, 3);
+    SHOT shot;
+    ASSERT_TRUE(wait_until(
+        [&] { return take_shot(window, shots + "/4-opened.png", &shot) && !same(start_screen, shot, wall); },
+        LIMIT_S))
+        << "no level in the view; see " << shots;
+  }
+
+  // Unsaved work: a stroke of the left button from field (fx - 1, fy) to
+  // (fx, fy), which then shows a tile with the pointer gone. The tile
+  // cursor follows the pointer and shows the same tile, so the stroke's end
+  // is waited for while the button is down (with it down, the move that
+  // brings the cursor paints first) and the field looked at once the
+  // pointer has left the view.
+  void paint(int fx, int fy)
+  {
+    move(700, 580);
+    SHOT before, shot;
+    ASSERT_TRUE(take_shot(window, shots + "/5-before-paint.png", &before));
+    const RECT field = field_centre(fx, fy);
+    move(fx * 32 - 16, 50 + fy * 32 + 16);
+    pause_ms(40);
+    xdotool("mousedown 1");
+    move(fx * 32 + 16, 50 + fy * 32 + 16);
+    const bool reached = wait_until(
+        [&] { return take_shot(window, shots + "/5-paint.png", &shot) && !same(before, shot, field); }, LIMIT_S);
+    xdotool("mouseup 1");
+    ASSERT_TRUE(reached) << "the pointer never showed over the field; see " << shots;
+    move(700, 580);
+    ASSERT_TRUE(wait_until(
+        [&] { return take_shot(window, shots + "/5-painted.png", &shot) && !same(before, shot, field); }, LIMIT_S))
+        << "no tile painted; see " << shots;
+  }
+
+  // Whether field (fx, fy) of the level file's first map shows a tile, read
+  // as the game reads levels, in this process.
+  static bool painted_in_file(const char* name, int fx, int fy)
+  {
+    quick_start = 1;
+    main_init();
+    bool painted = false;
+    {
+      LEVEL level;
+      EXPECT_TRUE(level.load_level(name, true)) << name;
+      BRS_MAP* map = level.get_tileengine()->get_map(0, 0);
+      BRS_FIELD* f = map ? map->get_fieldm(fx, fy, false) : nullptr;
+      painted = f && f->get_index() >= 0;
+    }
+    main_shutdown();
+    quick_start = 0;
+    return painted;
+  }
+};
+
+}  // namespace
+
+// Nothing to save: the request asks "Exit Editor" only, and "Yes" ends the
+// program as quit does.
+TEST_F(E2eGuiEditorClose, AsksBeforeEndingTheProgram)
+{
+  ASSERT_TRUE(start({}));
+  enter_editor();
+  ASSERT_TRUE(send_close_request(window)) << "the window takes no close request";
+  wait_for_text("3-exit-editor", buttons);
+  xdotool("key Return");  // Yes
+  expect_orderly_end("Yes to \"Exit Editor\"");
+  EXPECT_EQ(read_file("config.cfg"), golden_config());
+}
+
+// A level opened and painted: "Save now?" answered "Yes" writes the paint to
+// its file before the program ends.
+TEST_F(E2eGuiEditorClose, SavesTheWorkWhenAsked)
+{
+  const std::string level = read_file("maps/test.vrm");
+  ASSERT_TRUE(start({}));
+  enter_editor();
+  open_level("test.vrm");
+  paint(6, 7);
+
+  ASSERT_TRUE(send_close_request(window)) << "the window takes no close request";
+  wait_for_text("6-save-now", save_now);
+  xdotool("key Return");  // Yes
+  wait_for_text("7-saved", second_line, &save_now);
+  xdotool("key Return");  // Ok
+  wait_for_text("8-exit-editor", first_line, &second_line);
+  xdotool("key Return");  // Yes
+  expect_orderly_end("Yes to \"Exit Editor\"");
+  ASSERT_NE(read_file("maps/test.vrm"), level) << "the level file was not written";
+  EXPECT_TRUE(painted_in_file("test.vrm", 6, 7)) << "the paint is not in the level file";
+}
+
+// "No" to both questions keeps the editor running with the work; SIGTERM
+// then ends the program at once, the log saying the work is lost.
+TEST_F(E2eGuiEditorClose, NoKeepsEditingAndASignalStillEndsAtOnce)
+{
+  const std::string level = read_file("maps/test.vrm");
+  ASSERT_TRUE(start({}));
+  enter_editor();
+  open_level("test.vrm");
+  paint(6, 7);
+
+  ASSERT_TRUE(send_close_request(window)) << "the window takes no close request";
+  wait_for_text("6-save-now", save_now);
+  xdotool("key Escape");  // No
+  wait_for_text("7-exit-editor", first_line, &save_now);
+  xdotool("key Escape");  // No
+  wait_for_no_text("8-editing", first_line);
+  int code = -1;
+  ASSERT_FALSE(wait_for_end(pid, 0, &code)) << "the program ended with " << code;
+
+  ASSERT_EQ(kill(pid, SIGTERM), 0);
+  expect_orderly_end("SIGTERM");
+  std::string missing;
+  EXPECT_TRUE(in_order(read_file("vrn2.log"), {"editor: left with unsaved changes to '", "test.vrm': they are lost"},
+                       &missing))
+      << "'" << missing << "' missing\n" << read_file("vrn2.log");
+  EXPECT_EQ(read_file("maps/test.vrm"), level);
 }

@@ -6,6 +6,7 @@
 #include <cstdlib>
 
 #include "app/main_module.h"
+#include "base/console.h"
 #include "base/gfx_control.h"
 #include "base/input_source.h"
 #include "base/system.h"
@@ -290,6 +291,14 @@ void EDITOR_TEST::expect_alert(const std::vector<std::string>& lines, const std:
 std::string EDITOR_TEST::mode_text() const { return text_of(editor.mode_label); }
 std::string EDITOR_TEST::map_text() const { return text_of(editor.map_label); }
 std::string EDITOR_TEST::coords_text() const { return text_of(editor.coords_label); }
+
+bool EDITOR_TEST::console_has(const std::string& text)
+{
+  for (int i = 0; console && i < console->get_line_count(); ++i)
+    if (std::string(console->get_line(i)).find(text) != std::string::npos)
+      return true;
+  return false;
+}
 
 std::vector<GFX_RECORD> EDITOR_TEST::outlines(int r, int g, int b) const
 {

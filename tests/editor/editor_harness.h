@@ -120,6 +120,8 @@ class EDITOR_TEST : public testing::Test {
   std::string mode_text() const;
   std::string map_text() const;
   std::string coords_text() const;
+  // Whether a line of the console's scroll-back holds the text.
+  static bool console_has(const std::string& text);
   // The records of the last frame drawn.
   const std::vector<GFX_RECORD>& last_frame() const { return recorder.last_frame; }
   // The rectangles of one colour (0..255 each) drawn with GFX_CONTROL::rect

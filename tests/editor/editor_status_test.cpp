@@ -2,12 +2,14 @@
 
 #include <allegro.h>
 
+#include <cstdio>
 #include <cstdlib>
 #include <functional>
 #include <string>
 #include <vector>
 
 #include "base/system.h"
+#include "base/system_control.h"
 #include "editor/bitmap_listbox.h"
 #include "editor/editor_commands.h"
 #include "editor/editor_state.h"
@@ -19,6 +21,7 @@
 #include "object/game_object.h"
 #include "object/object_class.h"
 #include "tiles/briskel.h"
+#include "tiles/brs_field.h"
 #include "tiles/brs_map.h"
 
 namespace {
@@ -179,8 +182,8 @@ TEST_F(EditorStatusTest, LeavingAsksFirst)
   EXPECT_EQ(editor.level, nullptr);
 }
 
-// Closing the window leaves at once, unsaved work or not, and closes a
-// popup menu left open.
+// The quit flag (a signal, "quit") leaves at once, unsaved work or not, and
+// says the work is lost; it closes a popup menu left open.
 TEST_F(EditorStatusTest, TheQuitFlagLeavesWithoutAsking)
 {
   run([&] {
@@ -194,6 +197,7 @@ TEST_F(EditorStatusTest, TheQuitFlagLeavesWithoutAsking)
   EXPECT_FALSE(editor.exit);
   EXPECT_EQ(editor.level, nullptr);
   EXPECT_EQ(editor.view, nullptr);
+  EXPECT_TRUE(console_has("editor: left with a level never saved: it is lost"));
 
   quit_flag = 0;
   run([&] {
@@ -203,6 +207,98 @@ TEST_F(EditorStatusTest, TheQuitFlagLeavesWithoutAsking)
     driver.tick();
   });
   EXPECT_EQ(zgui_control->get_modal_top(), nullptr);
+}
+
+// The window's close button asks what the exit button asks, clicks while
+// it asks being the same question; "No" keeps the work, "Yes" quits the
+// program. Outside the editor the button quits at once.
+TEST_F(EditorStatusTest, TheCloseButtonAsksBeforeQuitting)
+{
+  const std::string level_file = dir.file("maps/closed.vrm");
+  run([&] {
+    new_level(EDIT_TILELAYER1);
+    add_tiles();
+    add_map(10, 10);
+    click(at_field(2, 2));
+    std::snprintf(editor.file_name, sizeof editor.file_name, "%s", level_file.c_str());
+    const auto click_again_then = [](const char* answer) {
+      return [answer](GUI_DRIVER& d) {
+        system_close_button_clicked();
+        d.tick(2);
+        d.click_button(answer);
+      };
+    };
+    driver.expect_dialog("Your work has not been saved", click_again_then("No"));
+    driver.expect_dialog("Exit Editor", click_again_then("No"));
+    system_close_button_clicked();
+    // Nothing more is asked: a dialog now would find nothing expected.
+    driver.tick(10);
+    EXPECT_FALSE(editor.exit);
+    EXPECT_EQ(quit_flag, 0);
+    EXPECT_TRUE(editor.dirty);
+
+    driver.expect_dialog("Your work has not been saved", "Yes");
+    expect_alert({"", "Your level has been saved!", ""}, "Ok");
+    driver.expect_dialog("Exit Editor", "Yes");
+    system_close_button_clicked();
+    driver.tick(2);
+    // The editor has ended under the script; the driver clears the flag
+    // once the script is done.
+    EXPECT_EQ(quit_flag, 1);
+  });
+  EXPECT_EQ(editor.level, nullptr);
+  {
+    LEVEL saved;
+    ASSERT_TRUE(saved.load_level(level_file.c_str()));
+    BRS_FIELD* f = saved.get_tileengine()->get_map(0, 0)->get_fieldm(2, 2, false);
+    EXPECT_TRUE(f && f->get_index() >= 0) << "the painted field was not saved";
+  }
+
+  quit_flag = 0;
+  system_close_button_clicked();
+  EXPECT_EQ(quit_flag, 1);
+}
+
+// A click that comes while a dialog is open is asked about once the dialog
+// has closed, not over it.
+TEST_F(EditorStatusTest, TheCloseButtonWaitsForTheOpenDialog)
+{
+  struct ROW {
+    const char* what;
+    bool level;
+    std::string menu, row;
+    std::string first_line, closing;
+  };
+  const ROW rows[] = {
+      {"an alert", false, "File", "Save as...", "", "Ok"},
+      {"the file selector", true, "File", "Open", "Load map", "Cancel"},
+      {"the Tileset Manager", true, "Tools", "Tileset Manager", "Tileset Manager", "Cancel"},
+      {"the Add Map dialog", true, "Tools", "Add Map", "ADD MAP", "Cancel"},
+  };
+  for (const ROW& row : rows) {
+    SCOPED_TRACE(row.what);
+    run([&] {
+      if (row.level)
+        new_level(EDIT_TILELAYER1);
+      bool asked = false;
+      driver.expect_dialog(row.first_line, [&](GUI_DRIVER& d) {
+        settle_dialog(d);
+        system_close_button_clicked();
+        d.tick(5);
+        EXPECT_FALSE(asked) << "asked over the dialog";
+        d.click_button(row.closing);
+      });
+      driver.expect_dialog("Exit Editor", [&](GUI_DRIVER& d) {
+        asked = true;
+        d.click_button("No");
+      });
+      menu(row.menu, {row.row});
+      driver.tick(3);
+      EXPECT_TRUE(asked);
+      EXPECT_FALSE(editor.exit);
+      EXPECT_EQ(quit_flag, 0);
+    });
+  }
 }
 
 // Only the transform mode carries over to the next run.
