@@ -9,6 +9,7 @@
 #include <signal.h>
 #include <sys/file.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 #include <string>
 #include <thread>
@@ -133,15 +134,27 @@ class E2eGui : public testing::Test {
     return n;
   }
 
+  // Until done() or the time runs out. Once the program has ended nothing
+  // it shows or logs changes any more: one last look, then no more waiting.
   bool wait_until(const std::function<bool()>& done, int seconds)
   {
     const CLOCK::time_point deadline = CLOCK::now() + std::chrono::seconds(seconds);
     while (CLOCK::now() < deadline) {
+      const bool ended = program_ended();
       if (done())
         return true;
+      if (ended)
+        return false;
       pause_ms(50);
     }
     return false;
+  }
+
+  // Whether the program has ended; it is left to be waited for.
+  bool program_ended() const
+  {
+    siginfo_t info = {};
+    return pid > 0 && waitid(P_PID, id_t(pid), &info, WEXITED | WNOHANG | WNOWAIT) == 0 && info.si_pid == pid;
   }
 
   // Escape held ends a session: true once the menu is back (its GUI data
@@ -609,7 +622,8 @@ class E2eGuiEditor : public E2eGui {
           return seen >= 30 && left < 8;
         },
         LIMIT_S))
-        << seen << " amber pixels where text should be, " << left << " where none should; see " << file;
+        << (program_ended() ? "the program has ended; " : "") << seen << " amber pixels where text should be, "
+        << left << " where none should; see " << file;
   }
 
   // Shots until the rectangle holds no text any more (a star or two may
@@ -626,7 +640,7 @@ class E2eGuiEditor : public E2eGui {
           return seen < 8;
         },
         LIMIT_S))
-        << seen << " amber pixels still there; see " << file;
+        << (program_ended() ? "the program has ended; " : "") << seen << " amber pixels still there; see " << file;
   }
 
   void move(int x, int y)
@@ -964,7 +978,7 @@ TEST_F(E2eGuiEditorClose, SavesTheWorkWhenAsked)
   wait_for_text("8-exit-editor", first_line, &second_line);
   xdotool("key Return");  // Yes
   expect_orderly_end("Yes to \"Exit Editor\"");
-  ASSERT_NE(read_file("maps/test.vrm"), level) << "the level file was not written";
+  ASSERT_TRUE(read_file("maps/test.vrm") != level) << "the level file was not written";
   EXPECT_TRUE(painted_in_file("test.vrm", 6, 7)) << "the paint is not in the level file";
 }
 

@@ -165,13 +165,36 @@ int note_x_error(Display*, XErrorEvent*)
   x_error_seen = true;
   return 0;
 }
+
+// The window's id as xdotool prints it; 0 for none.
+unsigned long window_id(const std::string& window)
+{
+  char* end = nullptr;
+  const unsigned long id = std::strtoul(window.c_str(), &end, 0);
+  return window.empty() || *end ? 0 : id;
+}
+
+// Whether the window is still on the display.
+bool window_exists(unsigned long id)
+{
+  Display* display = id ? XOpenDisplay(nullptr) : nullptr;
+  if (!display)
+    return false;
+  x_error_seen = false;
+  XErrorHandler previous = XSetErrorHandler(note_x_error);
+  XWindowAttributes attributes;
+  const bool found = XGetWindowAttributes(display, Window(id), &attributes) != 0;
+  XSync(display, False);
+  XSetErrorHandler(previous);
+  XCloseDisplay(display);
+  return found && !x_error_seen;
+}
 }  // namespace
 
 bool send_close_request(const std::string& window)
 {
-  char* end = nullptr;
-  const unsigned long id = std::strtoul(window.c_str(), &end, 0);
-  if (window.empty() || *end || id == 0)
+  const unsigned long id = window_id(window);
+  if (id == 0)
     return false;
   Display* display = XOpenDisplay(nullptr);
   if (!display)
@@ -226,6 +249,10 @@ std::string shots_folder()
 
 bool take_shot(const std::string& window, const std::string& file, SHOT* shot)
 {
+  // ImageMagick's import, told of a window that has gone, waits out its
+  // time limit.
+  if (!window_exists(window_id(window)))
+    return false;
   if (std::system(("timeout 60 import -window " + window + " " + file + " 2>/dev/null").c_str()) != 0)
     return false;
   FILE* p = popen(("timeout 60 convert " + file + " -depth 8 rgb:-").c_str(), "r");

@@ -69,7 +69,7 @@ struct SHOT {
 // $VRN2_BUILD_DIR/e2e-shots/<test name>.
 std::string shots_folder();
 // The window's pixels, saved as `file` on the way; false when either tool
-// fails.
+// fails or the window has gone.
 bool take_shot(const std::string& window, const std::string& file, SHOT* shot);
 // The toolkit's caption colours: warm and bright, with next to no blue.
 int amber_pixels(const SHOT& shot, const RECT& r);
