@@ -189,14 +189,16 @@ class E2eSession : public testing::Test {
   void finished(pid_t pid) { running.erase(std::remove(running.begin(), running.end(), pid), running.end()); }
 
   // The joining pilot's script: once another player is in the game, fire
-  // (which brings the ship), wait, fly 100 ticks to +x, let go, and leave 100
-  // ticks later. The others look at the ship a second (50 ticks) after it let
-  // go; leaving then would race that look.
+  // (which brings the ship), wait two seconds, fly 100 ticks to +x, let go,
+  // and leave 100 ticks later. The others look at the ship a second (50
+  // ticks) after it let go; leaving then would race that look. The wait is
+  // long so that a watcher slowed by a busy machine still traces it many
+  // times: one starved for a while runs its late ticks together afterwards.
   static std::vector<std::string> pilot_args()
   {
     return {"--mode", "join", "--trace", "trace.txt", "--ticks", TICK_LIMIT,
-            "--at", "others+25", "+attack1", "--at", "ship+50", "+accelerate",
-            "--at", "ship+150", "+accelerate 1", "--at", "ship+250", "quit"};
+            "--at", "others+25", "+attack1", "--at", "ship+100", "+accelerate",
+            "--at", "ship+200", "+accelerate 1", "--at", "ship+300", "quit"};
   }
 
   // The pilot's ship as another player saw it: still while it waited, then
@@ -207,8 +209,8 @@ class E2eSession : public testing::Test {
     ASSERT_TRUE(pilot.events.count("ship")) << who;
     const int ship_at = pilot.events.at("ship").tick;
     const TICK* waited_from = pilot.at_tick(ship_at + 10);
-    const TICK* waited_to = pilot.at_tick(ship_at + 45);
-    const TICK* released = pilot.at_tick(ship_at + 150);
+    const TICK* waited_to = pilot.at_tick(ship_at + 95);
+    const TICK* released = pilot.at_tick(ship_at + 200);
     ASSERT_TRUE(waited_from && waited_to && released) << who;
     int min_x = 1 << 30, max_x = -(1 << 30);
     int seen = 0;
