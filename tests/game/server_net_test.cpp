@@ -335,7 +335,7 @@ TEST_F(SERVER_NET_TEST, HandshakeFloodKeepsTheLogBounded)
   RecordProperty("log_bytes_per_second", int(bytes / seconds));
   RecordProperty("connections", connections);
   EXPECT_GE(connections, 50);
-  EXPECT_LE(bytes / seconds, 2048u);
+  EXPECT_LE(bytes / seconds, 1024u);
   EXPECT_GE(held_slots(), 2 * SERVER::HANDSHAKES_PER_HOST);
   // The churner's connections the log didn't tell of are counted within a
   // second (the last one may have been on its way).
