@@ -105,7 +105,10 @@ class E2eGui : public testing::Test {
     std::string seen;
     while (CLOCK::now() < deadline) {
       SHOT shot;
-      ASSERT_TRUE(take_shot(window, file, &shot));
+      // The window gone: say whether its program ended, and how.
+      ASSERT_TRUE(take_shot(window, file, &shot))
+          << (program_ended() ? "the program has ended: " + read_file("stderr.txt")
+                              : "the program runs, but not window " + window);
       int total = 0;
       bool all = true;
       seen = "captions";
@@ -925,6 +928,18 @@ class E2eGuiEditorClose : public E2eGuiEditor {
         << "no tile painted; see " << shots;
   }
 
+  // The window's close button over the test level with a tile painted at
+  // (6, 7), until the editor asks "Save now?".
+  void close_over_unsaved_paint()
+  {
+    ASSERT_TRUE(start({}));
+    enter_editor();
+    open_level("test.vrm");
+    paint(6, 7);
+    ASSERT_TRUE(send_close_request(window)) << "the window takes no close request";
+    wait_for_text("6-save-now", save_now);
+  }
+
   // Whether field (fx, fy) of the level file's first map shows a tile, read
   // as the game reads levels, in this process.
   static bool painted_in_file(const char* name, int fx, int fy)
@@ -965,13 +980,7 @@ TEST_F(E2eGuiEditorClose, AsksBeforeEndingTheProgram)
 TEST_F(E2eGuiEditorClose, SavesTheWorkWhenAsked)
 {
   const std::string level = read_file("maps/test.vrm");
-  ASSERT_TRUE(start({}));
-  enter_editor();
-  open_level("test.vrm");
-  paint(6, 7);
-
-  ASSERT_TRUE(send_close_request(window)) << "the window takes no close request";
-  wait_for_text("6-save-now", save_now);
+  ASSERT_NO_FATAL_FAILURE(close_over_unsaved_paint());
   xdotool("key Return");  // Yes
   wait_for_text("7-saved", second_line, &save_now);
   xdotool("key Return");  // Ok
@@ -987,13 +996,7 @@ TEST_F(E2eGuiEditorClose, SavesTheWorkWhenAsked)
 TEST_F(E2eGuiEditorClose, NoKeepsEditingAndASignalStillEndsAtOnce)
 {
   const std::string level = read_file("maps/test.vrm");
-  ASSERT_TRUE(start({}));
-  enter_editor();
-  open_level("test.vrm");
-  paint(6, 7);
-
-  ASSERT_TRUE(send_close_request(window)) << "the window takes no close request";
-  wait_for_text("6-save-now", save_now);
+  ASSERT_NO_FATAL_FAILURE(close_over_unsaved_paint());
   xdotool("key Escape");  // No
   wait_for_text("7-exit-editor", first_line, &save_now);
   xdotool("key Escape");  // No
