@@ -54,12 +54,15 @@ void send_reply(STATE* ls, const char* requester, PENDING* p)
   link_send(ls->channel, reply, REPLY_SIZE);
 }
 
-// A request already waiting is answered again: its reply may have been lost.
-// False when the request is a new one.
-bool answer_repeat(STATE* ls, const char* sender, uint32_t stamp)
+// A request from an address and port that already has an entry, waiting or
+// handed out, is answered from it: its reply may have been lost. Whatever
+// its stamp: a request forged from a requester's address with other stamps
+// would otherwise open entries that its ready notices verify, each a slot
+// held until the game gives up on it. False when the requester is new.
+bool answer_repeat(STATE* ls, const char* sender)
 {
   for (PENDING* p = ls->pending->next; p; p = p->next) {
-    if (p->stamp == stamp && std::strcmp(p->requester, sender) == 0) {
+    if (std::strcmp(p->requester, sender) == 0) {
       send_reply(ls, sender, p);
       return true;
     }
@@ -88,7 +91,7 @@ bool give_way_oldest(STATE* ls)
 
 void add_request(STATE* ls, int driver_id, const char* sender, uint32_t stamp)
 {
-  if (answer_repeat(ls, sender, stamp))
+  if (answer_repeat(ls, sender))
     return;
   // Unverified requesters cost a channel each; a spoofed flood must not take
   // every one the listener can give. A host at its limit gets no new entry:
@@ -176,7 +179,7 @@ void read_requests(STATE* ls, int driver_id)
     in.skip(sizeof CONNECT_TAG);
     const uint32_t stamp = in.u32_be();
     // A host at its limit gets no place, so it takes no share of the sample.
-    if (answer_repeat(ls, sender, stamp) || host_at_limit(ls, sender))
+    if (answer_repeat(ls, sender) || host_at_limit(ls, sender))
       continue;
     seen++;
     uint32_t slot = uint32_t(kept);

@@ -353,6 +353,64 @@ TEST_F(Reliable, ListenerAnswersRepeatsAndIgnoresMalformedRequests)
     EXPECT_EQ(reply[i], 0);
 }
 
+// Requests forged from a connecting side's address and port with other
+// stamps opened an entry each; the side's ready notices verified every one,
+// and a game server with one free slot refused the side as full, by its own
+// ghosts. One address and port has one entry, answered from whatever stamp.
+TEST_F(Reliable, OneAddressAndPortGetsOneEntryWhateverItsStamps)
+{
+  LINK_CONN* server = link_open_conn(LINK_DRIVER_LOCAL_HOST, "");
+  ASSERT_EQ(link_listen(server), 0);
+  LINK_CHANNEL* a = link_open_channel(LINK_DRIVER_LOCAL_HOST, nullptr);
+  ASSERT_NE(a, nullptr);
+  link_set_target(a, "0");
+  uint8_t request[12];
+  uint8_t reply[600];
+  std::vector<std::string> named;
+  auto replies = [&] {
+    while (link_query(a)) {
+      if (link_receive(a, reply, sizeof reply, nullptr) == 136)
+        named.emplace_back(reinterpret_cast<char*>(reply) + 8);
+    }
+  };
+  // Two in one read of the listener, one in the next.
+  for (uint32_t stamp : {1000u, 2000u}) {
+    make_request(request, stamp);
+    link_send(a, request, 12);
+  }
+  EXPECT_EQ(link_accept(server), nullptr);
+  make_request(request, 3000);
+  link_send(a, request, 12);
+  fake_timer_advance(STEP_MS);
+  EXPECT_EQ(link_accept(server), nullptr);
+  replies();
+  ASSERT_EQ(named.size(), 3u);
+  EXPECT_EQ(named[1], named[0]);
+  EXPECT_EQ(named[2], named[0]);
+  EXPECT_EQ(link_reliable_pending_count(server), 1);
+
+  // Its ready notice hands out one conn; a fourth stamp afterwards is
+  // answered with that conn's channel, and nothing more is handed out.
+  link_set_target(a, named[0].c_str());
+  const uint8_t ready[2] = {0x17, 0x20};
+  link_send(a, ready, 2);
+  link_set_target(a, "0");
+  int accepted = 0;
+  for (int step = 0; step < 100; step++) {
+    fake_timer_advance(STEP_MS);
+    if (step == 50) {
+      make_request(request, 4000);
+      link_send(a, request, 12);
+    }
+    accepted += link_accept(server) ? 1 : 0;
+  }
+  EXPECT_EQ(accepted, 1);
+  replies();
+  ASSERT_EQ(named.size(), 4u);
+  EXPECT_EQ(named[3], named[0]);
+  EXPECT_EQ(link_reliable_pending_count(server), 0);
+}
+
 // A conn connected to a raw Local Host channel that plays the listener, so
 // tests can put any datagram on the wire.
 class RawPeer : public LINK_FIXTURE {
