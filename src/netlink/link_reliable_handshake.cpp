@@ -388,15 +388,19 @@ void repeat_request(STATE* s, uint32_t now)
     return;
   char peer[LINK_ADDRESS_SIZE];
   std::memcpy(peer, s->channel->target, sizeof peer);
-  if (link_set_target(s->channel, s->listener_address) == 0)
-    link_send(s->channel, s->request, REQUEST_SIZE);
+  if (link_set_target(s->channel, s->listener_address) == 0 && link_send(s->channel, s->request, REQUEST_SIZE) == 0)
+    s->asked_again = true;
   link_set_target(s->channel, peer);
   s->last_request = now;
 }
 
 bool take_listener_reply(STATE* s, int n, const char* sender)
 {
-  return n == REPLY_SIZE && s->listener_sender[0] && std::strcmp(sender, s->listener_sender) == 0 && take_reply(s);
+  if (!s->asked_again || n != REPLY_SIZE || !s->listener_sender[0] || std::strcmp(sender, s->listener_sender) != 0 ||
+      !take_reply(s))
+    return false;
+  s->asked_again = false;
+  return true;
 }
 
 }  // namespace reliable

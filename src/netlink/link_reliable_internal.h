@@ -90,6 +90,10 @@ struct STATE {
   // reached it. The listener's address as the conn was given it (resolved)
   // and as the first reply's sender.
   uint32_t replied;
+  // Set by asking again and cleared by the reply taken: each request the
+  // side sends buys one reply, so replies drawn at it by requests it never
+  // sent (forged from its address, other stamps) can't move it on.
+  bool asked_again;
   char listener_address[LINK_ADDRESS_SIZE];
   char listener_sender[LINK_ADDRESS_SIZE];
   char* peer;  // the conn's peer text, while the conn is open
@@ -118,7 +122,7 @@ int out_count(const STATE* s);
 void linger(STATE* s);
 // While the connecting side's peer is silent: the request goes to the
 // listener again when due, and a datagram of n bytes from the listener that
-// is a reply is taken (true).
+// is a reply is taken (true), one for each time it asked again.
 void repeat_request(STATE* s, uint32_t now);
 bool take_listener_reply(STATE* s, int n, const char* sender);
 

@@ -666,6 +666,45 @@ TEST_F(ConnectReply, OnlyAWellFormedReplyFromTheTargetCounts)
   EXPECT_STREQ(link_get_peer(conn), "71");
 }
 
+// A reply from the listener after the one taken was taken again, so replies
+// drawn by requests the side never sent moved it to channels it hadn't asked
+// for, even after its real reply. One reply now for each request it sends.
+TEST_F(ConnectReply, ALaterReplyIsTakenOnlyOnceForEachTimeTheSideAskedAgain)
+{
+  LINK_CHANNEL* listener = link_open_channel(LINK_DRIVER_LOCAL_HOST, "90");
+  LINK_CONN* conn = link_open_conn(LINK_DRIVER_LOCAL_HOST, nullptr);
+  ASSERT_TRUE(listener && conn);
+  ASSERT_EQ(link_connect(conn, "90"), 0);
+  uint8_t buf[600];
+  char from[LINK_ADDRESS_SIZE];
+  ASSERT_EQ(link_receive(listener, buf, sizeof buf, from), 12);
+  link_set_target(listener, from);
+  auto reply = [&](const char* port) {
+    uint8_t r[136] = {};
+    std::memcpy(r + 8, port, std::strlen(port));
+    link_send(listener, r, 136);
+  };
+  reply("91");
+  ASSERT_EQ(link_check_connect(conn), 1);
+  reply("92");  // not asked for
+  link_query_reliable(conn);
+  EXPECT_STREQ(link_get_peer(conn), "91");
+
+  // The peer stays silent, so the side asks again: that buys one reply.
+  int asked = 0;
+  for (int step = 0; step < 200 && asked == 0; step++) {
+    fake_timer_advance(STEP_MS);
+    link_query_reliable(conn);
+    while (link_query(listener))
+      asked += link_receive(listener, buf, sizeof buf, nullptr) == 12 ? 1 : 0;
+  }
+  ASSERT_EQ(asked, 1);
+  reply("93");
+  reply("94");
+  link_query_reliable(conn);
+  EXPECT_STREQ(link_get_peer(conn), "93");
+}
+
 // Under a flood the listener's entry may give way before the ready notice
 // reaches it, and its channel closes. A connecting side whose ready notices
 // go unanswered for two intervals sends its request to the listener again,
