@@ -28,6 +28,18 @@ bool LOG_LIMITER::log(int level, const char* format, ...)
   return written;
 }
 
+bool LOG_LIMITER::due() const
+{
+  // Unsigned difference: right across the clock's 32-bit wrap.
+  return !any_written || limiter_clock() - last_time >= interval;
+}
+
+void LOG_LIMITER::skip()
+{
+  any_written = true;
+  last_time = limiter_clock();
+}
+
 bool LOG_LIMITER::vlog(int level, const char* format, va_list args)
 {
   uint32_t now = limiter_clock();

@@ -32,6 +32,15 @@ class LOG_LIMITER {
   // Lines held back since the last one written.
   uint32_t get_dropped() const { return dropped; }
 
+  // Whether a line given now would be written.
+  bool due() const;
+  // Whether a line was given its turn before, written or skipped.
+  bool started() const { return any_written; }
+  // A line that was due was kept out by another limit, which counts it: the
+  // next one waits an interval, as after a line written, so the owner's
+  // other limiters get their turn at that limit.
+  void skip();
+
  private:
   uint32_t interval;
   uint32_t last_time;

@@ -70,3 +70,28 @@ TEST_F(LogLimiterTest, CallSitesAreCountedApartAndTheClockMayWrap)
   testing::internal::GetCapturedStderr();
   EXPECT_EQ(lines(), (std::vector<std::string>{"first", "second", "first (1 similar lines dropped)"}));
 }
+
+// A line that was due but kept out by another limit: the next one waits an
+// interval as after a written line, and what was held before still shows.
+TEST_F(LogLimiterTest, ASkippedTurnWaitsItsIntervalAndKeepsTheCount)
+{
+  LOG_LIMITER limit;
+  testing::internal::CaptureStderr();
+  fake_now = 1000;
+  EXPECT_TRUE(limit.due());
+  EXPECT_FALSE(limit.started());
+  EXPECT_TRUE(limit.log(LOG_LEVEL_INFO, "line %d", 1));
+  EXPECT_TRUE(limit.started());
+  EXPECT_FALSE(limit.due());
+  EXPECT_FALSE(limit.log(LOG_LEVEL_INFO, "line %d", 2));
+  fake_now = 2000;
+  ASSERT_TRUE(limit.due());
+  limit.skip();
+  EXPECT_FALSE(limit.due());
+  EXPECT_FALSE(limit.log(LOG_LEVEL_INFO, "line %d", 3));
+  fake_now = 3000;
+  EXPECT_TRUE(limit.due());
+  EXPECT_TRUE(limit.log(LOG_LEVEL_INFO, "line %d", 4));
+  testing::internal::GetCapturedStderr();
+  EXPECT_EQ(lines(), (std::vector<std::string>{"line 1", "line 4 (2 similar lines dropped)"}));
+}
