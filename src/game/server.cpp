@@ -124,7 +124,9 @@ bool SERVER::start()
   channels = opened_channels;
   run_state = RUN_RUNNING;
   server_tick = 0;
+  // Their credits are kept in ticks, which start again.
   hosts.clear();
+  log_budget.clear();
   if (!(listener_bits & NO_NETWORK_LISTENER))
     info_responder = std::make_unique<INFO_RESPONDER>(channels.front(), info);
   start_advertising();
@@ -166,6 +168,9 @@ bool SERVER::stop()
     books[i].logged = true;
     disconnect(i, "server down", false);
   }
+  // What the log left out up to here is told before it starts afresh.
+  log_budget.add_unlogged_connections(hosts.sweep(server_tick, HOSTS_NAMED_PER_SECOND));
+  log_budget.report();
   info_responder.reset();
   advertiser.reset();
   close_listeners();
@@ -194,7 +199,8 @@ void SERVER::tick()
     advertiser->tick(server_tick);
   if (server_tick % 50 == 0) {
     traffic.sample();
-    hosts.sweep(server_tick);
+    log_budget.add_unlogged_connections(hosts.sweep(server_tick, HOSTS_NAMED_PER_SECOND));
+    log_budget.report();
   }
 }
 
@@ -210,11 +216,20 @@ void SERVER::log_player(int32_t slot, int level, const char* format, ...)
 
 void SERVER::log_repeated(int32_t slot, REPEATED_LINE line, int level, const char* format, ...)
 {
-  if (!books[slot].logged)
+  SLOT_BOOK& b = books[slot];
+  if (!b.logged)
     return;
+  LOG_LIMITER& limit = b.repeated[line];
+  // A dozen players each within its own limit still add up: what strangers
+  // repeat shares one budget, which counts what it keeps out. A line's first
+  // time is a step of the player's own, paid for with its connection.
+  if (!players[slot].local && limit.started() && limit.due() && !log_budget.repeated_line(server_tick)) {
+    limit.skip();
+    return;
+  }
   va_list args;
   va_start(args, format);
-  books[slot].repeated[line].vlog(level, format, args);
+  limit.vlog(level, format, args);
   va_end(args);
 }
 

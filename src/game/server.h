@@ -11,6 +11,7 @@
 #include "object/player_info.h"
 #include "game/protocol.h"
 #include "game/server_hosts.h"
+#include "game/server_log_budget.h"
 #include "game/traffic.h"
 
 class BRISKEL;
@@ -68,10 +69,13 @@ class SERVER : public OBJECT_SERVER {
   // A peer can connect again and again at will, so the log tells of a remote
   // host's connections (each one's lines from its arrival to its departure)
   // up to CONNECTION_LOG_BURST at once, then one every CONNECTION_LOG_INTERVAL
-  // ticks, and counts the rest once a second. Two rounds of a host's
-  // handshakes fit the burst. The in-process client's are always told.
+  // ticks, and counts the rest once a second, naming at most
+  // HOSTS_NAMED_PER_SECOND hosts. Two rounds of a host's handshakes fit the
+  // burst. Many hosts together are bounded by the server's log budget
+  // (server_log_budget.h). The in-process client's are always told.
   static constexpr int32_t CONNECTION_LOG_BURST = 2 * HANDSHAKES_PER_HOST;
   static constexpr int32_t CONNECTION_LOG_INTERVAL = 50;
+  static constexpr int32_t HOSTS_NAMED_PER_SECOND = 3;
   // A reliable backlog beyond this is a client that stopped acknowledging.
   static constexpr int32_t RELIABLE_BACKLOG_LIMIT = 4096;
   static constexpr int32_t BUNDLE_SIZE = 256;
@@ -183,7 +187,8 @@ class SERVER : public OBJECT_SERVER {
 
  private:
   // Lines a player can cause again and again within one connection; each is
-  // logged at most once a second per slot.
+  // logged at most once a second per slot, and a remote player's repeats
+  // spend the server's budget of repeated lines too.
   enum REPEATED_LINE {
     LINE_CHANNEL_ADDRESS,
     LINE_BAD_CHANNEL_ADDRESS,
@@ -237,7 +242,8 @@ class SERVER : public OBJECT_SERVER {
   void start_advertising();
   // A line of the slot's player, written when its connection is logged.
   void log_player(int32_t slot, int level, const char* format, ...) __attribute__((format(printf, 4, 5)));
-  // A line the player can repeat at will: also at most one a second.
+  // A line the player can repeat at will: also at most one a second, and
+  // a remote player's repeats only while the server's budget lasts.
   void log_repeated(int32_t slot, REPEATED_LINE line, int level, const char* format, ...)
       __attribute__((format(printf, 5, 6)));
 
@@ -267,6 +273,9 @@ class SERVER : public OBJECT_SERVER {
   bool file_answer_expected(int32_t slot, uint16_t index) const;
   // Slots in the handshake whose connection comes from the host of peer.
   int32_t handshakes_from(const char* peer) const;
+  // Whether the log tells of a new connection from a remote peer: its host's
+  // credit, then the server's for connections or for refusals.
+  bool connection_logged(const char* peer, bool refused);
   void handle_file_answer(int32_t slot, uint8_t type, uint16_t index, uint32_t crc);
   void send_filecheck(int32_t slot, int32_t index);
   void send_level_name(int32_t slot);
@@ -296,6 +305,7 @@ class SERVER : public OBJECT_SERVER {
   GAME_SETTINGS* settings = nullptr;
   std::vector<RESOURCE_ENTRY> resources;
   SERVER_HOSTS hosts;
+  SERVER_LOG_BUDGET log_budget;
   // While running with a network listener: the answers to browsers on the
   // game-info channel, and the announcements to the master server.
   std::unique_ptr<INFO_RESPONDER> info_responder;

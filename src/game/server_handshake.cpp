@@ -287,24 +287,37 @@ void SERVER::send_level_name(int32_t slot)
     books[slot].level_name_sent = true;
 }
 
+bool SERVER::connection_logged(const char* peer, bool refused)
+{
+  // A peer may connect at will: its host's connections are logged up to a
+  // burst, then one a second; a flood from many hosts spends the server's
+  // budget, where refusals, which a full server gives every newcomer, have a
+  // credit of their own.
+  SERVER_HOSTS::HOST& host = hosts.get(peer);
+  if (!host.log.spend(server_tick, CONNECTION_LOG_INTERVAL, CONNECTION_LOG_BURST)) {
+    host.unlogged++;
+    return false;
+  }
+  return refused ? log_budget.refusal(server_tick) : log_budget.connection(server_tick);
+}
+
 void SERVER::accept(LINK_CONN* conn)
 {
   const char* peer = link_get_peer(conn);
   const bool remote = link_conn_driver_id(conn) != LINK_DRIVER_LOCAL_HOST;
-  SERVER_HOSTS::HOST* host = remote ? &hosts.get(peer) : nullptr;
-  // A peer may connect at will: its host's connections are logged up to a
-  // burst, then one a second.
-  const bool logged = !host || host->log.spend(server_tick, CONNECTION_LOG_INTERVAL, CONNECTION_LOG_BURST);
-  if (logged)
-    system_log_level(LOG_LEVEL_INFO, "server: got connection from: %s", peer);
-  else
-    host->unlogged++;
-  print("incoming connection from: <%s>", peer);
   int32_t slot = -1;
   for (int32_t i = 0; i < MAX_PLAYERS && slot < 0; i++) {
     if (players[i].state == 0)
       slot = i;
   }
+  const bool full = slot < 0 || (info && info->players >= info->max_players);
+  // A remote host gets only a few slots into the handshake at once, so one
+  // machine can't hold every slot while its newcomers dawdle.
+  const bool crowded = !full && remote && handshakes_from(peer) >= HANDSHAKES_PER_HOST;
+  const bool logged = !remote || connection_logged(peer, full || crowded);
+  if (logged)
+    system_log_level(LOG_LEVEL_INFO, "server: got connection from: %s", peer);
+  print("incoming connection from: <%s>", peer);
   // The refusal goes straight on the connection, which has no slot; like
   // everything the server sends, it is a bundle, which is what clients read.
   auto refuse = [&](const char* reason) {
@@ -327,7 +340,7 @@ void SERVER::accept(LINK_CONN* conn)
     packet_queue_clear(queue);
     link_close_conn(conn);
   };
-  if (slot < 0 || (info && info->players >= info->max_players)) {
+  if (full) {
     if (logged)
       system_log_level(LOG_LEVEL_INFO, "server: refused connection ( server full )");
     if (console)
@@ -335,9 +348,7 @@ void SERVER::accept(LINK_CONN* conn)
     refuse("server full");
     return;
   }
-  // A remote host gets only a few slots into the handshake at once, so one
-  // machine can't hold every slot while its newcomers dawdle.
-  if (remote && handshakes_from(peer) >= HANDSHAKES_PER_HOST) {
+  if (crowded) {
     if (logged)
       system_log_level(LOG_LEVEL_INFO, "server: refused connection from %s ( too many joins from its address )", peer);
     refuse(TOO_MANY_JOINS);
@@ -363,8 +374,8 @@ void SERVER::accept(LINK_CONN* conn)
   SLOT_BOOK& b = books[slot];
   b.connect_tick = server_tick;
   b.logged = logged;
-  if (host)
-    b.chat = host->chat;
+  if (remote)
+    b.chat = hosts.get(peer).chat;
   if (info)
     info->players++;
 

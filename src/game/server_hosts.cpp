@@ -48,27 +48,41 @@ SERVER_HOSTS::HOST& SERVER_HOSTS::get(const char* peer)
     }
   }
   HOST* place = free_place ? free_place : soonest;
-  report(*place);
+  // Told in the server's count: a flood from many hosts gives many places up.
+  forgotten += place->unlogged;
   *place = HOST();
   set_text(place->address, peer ? peer : "");
   return *place;
 }
 
-void SERVER_HOSTS::sweep(int32_t now)
+int32_t SERVER_HOSTS::sweep(int32_t now, int32_t named)
 {
+  for (int32_t i = 0; i < named; i++) {
+    HOST* most = nullptr;
+    for (HOST& host : hosts) {
+      if (host.unlogged > 0 && (!most || host.unlogged > most->unlogged))
+        most = &host;
+    }
+    if (!most)
+      break;
+    report(*most);
+  }
+  int32_t rest = forgotten;
+  forgotten = 0;
   for (HOST& host : hosts) {
-    if (!host.address[0])
-      continue;
-    report(host);
-    if (host.chat.full(now) && host.log.full(now))
+    rest += host.unlogged;
+    host.unlogged = 0;
+    if (host.address[0] && host.chat.full(now) && host.log.full(now))
       host = HOST();
   }
+  return rest;
 }
 
 void SERVER_HOSTS::clear()
 {
   for (HOST& host : hosts)
     host = HOST();
+  forgotten = 0;
 }
 
 void SERVER_HOSTS::report(HOST& host)

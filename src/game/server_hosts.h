@@ -24,7 +24,9 @@ struct CREDIT {
 // coming back or its count waits for the log. At most CAPACITY are: a host
 // beyond them takes the place of the one whose credit is back soonest, so
 // hosts are forgotten early only when more than CAPACITY spent credit within
-// a refill. Ticks are server ticks. Main thread only.
+// a refill. A forgotten host's count, and those of hosts beyond the few the
+// log names each second, are handed on for the server's count of what it
+// left out. Ticks are server ticks. Main thread only.
 class SERVER_HOSTS {
  public:
   static constexpr int32_t CAPACITY = 64;
@@ -38,9 +40,11 @@ class SERVER_HOSTS {
 
   // The place of peer's host, taken when it has none.
   HOST& get(const char* peer);
-  // Once a second: logs each host's count of connections not told of, and
-  // frees the places of hosts with nothing more to keep.
-  void sweep(int32_t now);
+  // Once a second: logs, for the named hosts with the most, how many of their
+  // connections the log didn't tell of; answers the counts of the other
+  // hosts and of those forgotten since the last sweep, for the caller to
+  // tell; and frees the places of hosts with nothing more to keep.
+  int32_t sweep(int32_t now, int32_t named);
   // Forgets every host, without a word.
   void clear();
 
@@ -49,4 +53,5 @@ class SERVER_HOSTS {
   static void report(HOST& host);
 
   HOST hosts[CAPACITY];
+  int32_t forgotten = 0;  // the counts of hosts whose places were taken
 };

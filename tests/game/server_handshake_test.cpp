@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "game/server_hosts.h"
 #include "game/traffic.h"
@@ -331,6 +332,34 @@ TEST(ServerHosts, NewHostInAFullTableTakesThePlaceOfTheOneBackSoonest)
   }
   EXPECT_EQ(hosts.get("127.0.2.1:6000").chat.due, now + 50);
   EXPECT_TRUE(hosts.get(address(soonest, 5000).c_str()).chat.full(now));
+}
+
+// A full table of hosts whose connections went untold, and one more host that
+// takes the place of one of them: a sweep names the three with the most and
+// hands on the counts of the rest, the forgotten host's too, for the server
+// to tell in all; what it handed on isn't handed on again.
+TEST_F(ServerHandshake, SweepNamesTheHostsWithTheMostAndHandsOnTheRest)
+{
+  SERVER_HOSTS hosts;
+  const int32_t now = 1000;
+  int32_t total = 0;
+  for (int i = 0; i < SERVER_HOSTS::CAPACITY; i++) {
+    SERVER_HOSTS::HOST& host = hosts.get(("127.0.1." + std::to_string(i) + ":5000").c_str());
+    host.log.due = now + 100 + i;
+    host.unlogged = i + 1;
+    total += i + 1;
+  }
+  // Host 0's credit is back soonest: its place goes.
+  hosts.get("127.0.2.1:5000").log.due = now + 500;
+  const int32_t rest = hosts.sweep(now, 3);
+  const std::vector<std::string> named = log.matching(" more connections from ");
+  ASSERT_EQ(named.size(), 3u);
+  EXPECT_NE(named[0].find("server: 64 more connections from 127.0.1.63 not logged"), std::string::npos);
+  EXPECT_NE(named[1].find("server: 63 more connections from 127.0.1.62 not logged"), std::string::npos);
+  EXPECT_NE(named[2].find("server: 62 more connections from 127.0.1.61 not logged"), std::string::npos);
+  EXPECT_EQ(rest, total - 64 - 63 - 62);
+  EXPECT_EQ(hosts.sweep(now, 3), 0);
+  EXPECT_EQ(log.matching(" more connections from ").size(), 3u);
 }
 
 // A server at LAN speed passes 2^31 bytes within the hour; its rates stay

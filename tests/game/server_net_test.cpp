@@ -3,7 +3,9 @@
 #include <algorithm>
 #include <cstdio>
 #include <functional>
+#include <map>
 #include <memory>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -27,6 +29,48 @@ class SERVER_NET_TEST : public SERVER_HANDSHAKE_TEST {
 
   // Given a slot: the server asked it to register.
   static bool admitted(const RAW_PEER& p) { return slot_of(p) >= 0; }
+  // What the log holds since its mark, in bytes with the line feeds.
+  size_t log_bytes() const
+  {
+    size_t bytes = 0;
+    for (const std::string& line : log.since_mark())
+      bytes += line.size() + 1;
+    return bytes;
+  }
+  // What the server's reports since the mark say the log left out, by what:
+  // "connection" (its hosts' counts too), "refused connection", "repeated
+  // line".
+  std::map<std::string, long> left_out() const
+  {
+    std::map<std::string, long> counts;
+    const std::string head = "server: ", tail = " not logged";
+    for (std::string line : log.matching(tail)) {
+      long count = 0;
+      if (line.find(" more connections from ") != std::string::npos &&
+          std::sscanf(line.c_str(), "server: %ld more", &count) == 1) {
+        counts["connection"] += count;
+        continue;
+      }
+      if (line.rfind(head, 0) != 0)
+        continue;
+      line = line.substr(head.size(), line.size() - head.size() - tail.size());
+      for (size_t at; (at = line.find(" and ")) != std::string::npos;)
+        line.replace(at, 5, ", ");
+      std::istringstream parts(line);
+      for (std::string part; std::getline(parts, part, ',');) {
+        std::istringstream words(part);
+        long count = 0;
+        std::string what, word;
+        words >> count;
+        while (words >> word)
+          what += (what.empty() ? "" : " ") + word;
+        if (count != 1 && !what.empty() && what.back() == 's')
+          what.pop_back();
+        counts[what] += count;
+      }
+    }
+    return counts;
+  }
   int held_slots() const
   {
     int held = 0;
@@ -329,9 +373,7 @@ TEST_F(SERVER_NET_TEST, HandshakeFloodKeepsTheLogBounded)
   };
   const int seconds = 10;
   run_until([] { return false; }, step, seconds * 50);
-  size_t bytes = 0;
-  for (const std::string& line : log.since_mark())
-    bytes += line.size() + 1;
+  const size_t bytes = log_bytes();
   RecordProperty("log_bytes_per_second", int(bytes / seconds));
   RecordProperty("connections", connections);
   EXPECT_GE(connections, 50);
@@ -349,6 +391,166 @@ TEST_F(SERVER_NET_TEST, HandshakeFloodKeepsTheLogBounded)
   }
   EXPECT_GE(accounted, size_t(connections));
   EXPECT_LE(accounted, size_t(connections) + 1);
+}
+
+// Four hundred addresses join and quit, 150 connections a second: each host
+// keeps within its own credit, so only the server's budget bounds the log.
+// After the first ten seconds the log grows by at most 1 KB a second, and
+// every connection is either told of or counted.
+TEST_F(SERVER_NET_TEST, JoinAndQuitFloodFromManyAddressesKeepsTheLogBounded)
+{
+  info.max_players = 16;
+  start_network_server();
+  LIMITER_CLOCK clock;
+  struct JOINER {
+    std::unique_ptr<RAW_PEER> peer;
+    int32_t started;
+  };
+  std::vector<JOINER> joining;
+  const int addresses = 400, per_tick = 3;
+  int next = 0, started = 0, joined = 0, refused = 0;
+  bool starting = true;
+  auto step = [&] {
+    clock.advance(20);
+    for (int k = 0; starting && k < per_tick; k++, next++) {
+      const std::string host = "127.0." + std::to_string(1 + next % addresses / 200) + "." +
+                               std::to_string(1 + next % addresses % 200);
+      auto p = std::make_unique<RAW_PEER>();
+      ASSERT_TRUE(p->start_connect(connect_driver, connect_target.c_str(), host.c_str())) << host;
+      joining.push_back(JOINER{std::move(p), server->get_tick()});
+      started++;
+    }
+    for (auto it = joining.begin(); it != joining.end();) {
+      RAW_PEER& p = *it->peer;
+      p.pump(true);
+      if (admitted(p)) {
+        REGISTRATION_MSG registration = {};
+        set_text(registration.name, "joiner");
+        registration.netspeed = 1;
+        p.send_message(registration);
+        p.send_message(QUIT_MSG{"again"});
+        joined++;
+      } else if (p.received.reason() != "") {
+        refused++;
+      } else if (server->get_tick() - it->started < 250) {
+        ++it;
+        continue;
+      }
+      it = joining.erase(it);
+    }
+    tick();
+  };
+  const int seconds = 10;
+  run_until([] { return false; }, step, seconds * 50);
+  const size_t before = log_bytes();
+  const int joined_before = joined;
+  run_until([] { return false; }, step, seconds * 50);
+  const size_t bytes = log_bytes() - before;
+  const int rate = (joined - joined_before) / seconds;
+  RecordProperty("log_bytes_per_second", int(bytes / seconds));
+  RecordProperty("connections_per_second", rate);
+  EXPECT_GE(rate, 100);
+  EXPECT_LE(bytes / seconds, 1024u);
+  // The last ones finish and the counts are told.
+  starting = false;
+  run_until([&] { return joining.empty(); }, step, 300);
+  run_until([] { return false; }, [&] { tick(); }, 60);
+  const std::map<std::string, long> counts = left_out();
+  auto counted = [&](const char* what) { return counts.count(what) ? counts.at(what) : 0L; };
+  const long told = long(log.matching("server: got connection from: 127.0.").size());
+  const long accounted = told + counted("connection") + counted("refused connection");
+  RecordProperty("connections_told", int(told));
+  EXPECT_GE(accounted, long(joined + refused));
+  EXPECT_LE(accounted, long(started));
+}
+
+// Twelve players from one address, each sending a malformed message and a
+// chat line every tick: each stays within its own limit of a line a second
+// per kind, and the server's budget bounds what they add up to. After the
+// first ten seconds the log grows by at most 1 KB a second.
+TEST_F(SERVER_NET_TEST, PlayersRepeatingMalformedMessagesAndChatKeepTheLogBounded)
+{
+  info.max_players = 16;
+  start_network_server();
+  std::vector<RAW_PEER*> players;
+  for (int i = 0; i < 12; i++) {
+    players.push_back(newcomer("127.0.0.2"));
+    ASSERT_NE(players.back(), nullptr);
+    reach_with(*players.back(), PLAYING, "spammer");
+    // A join a second past the host's burst, so every player's lines are
+    // told: the host's own credit is not what this measures.
+    if (i >= SERVER::CONNECTION_LOG_BURST - 1)
+      run([] { return false; }, SERVER::CONNECTION_LOG_INTERVAL);
+  }
+  LIMITER_CLOCK clock;
+  const BYTES malformed = {MSG_CONTROLS, 1, 2, 3};
+  auto step = [&] {
+    clock.advance(20);
+    for (RAW_PEER* p : players) {
+      p->send(malformed, true);
+      p->send_message(SAY_MSG{SAY_EVERYBODY, "buy cheap credits, buy cheap credits, buy"});
+    }
+    tick();
+  };
+  const int seconds = 10;
+  run_until([] { return false; }, step, seconds * 50);
+  const size_t before = log_bytes();
+  run_until([] { return false; }, step, seconds * 50);
+  const size_t bytes = log_bytes() - before;
+  RecordProperty("log_bytes_per_second", int(bytes / seconds));
+  EXPECT_LE(bytes / seconds, 1024u);
+  // Each one's first line of each kind is its own step, told whatever the
+  // others spent.
+  for (int32_t slot = 0; slot < 12; slot++) {
+    EXPECT_EQ(state(slot), 6) << slot;
+    const std::string id = "<" + std::to_string(slot) + ">";
+    EXPECT_TRUE(log.has("server: malformed message 31 from ID " + id + " ignored")) << slot;
+    EXPECT_TRUE(log.has("server: chat from spammer " + id + " dropped")) << slot;
+  }
+  // What the budget kept out is counted: some twenty lines a second.
+  const std::map<std::string, long> counts = left_out();
+  ASSERT_EQ(counts.count("repeated line"), 1u);
+  EXPECT_GE(counts.at("repeated line"), 15L * seconds);
+}
+
+// A flood of joins a full server refuses, from sixty addresses, spends the
+// refusals' own credit: the player who gets in afterwards is logged from its
+// arrival to its departure, and every refusal is told of or counted.
+TEST_F(SERVER_NET_TEST, RefusedJoinFloodLeavesTheLinesOfThoseWhoGetIn)
+{
+  info.max_players = 1;
+  start_network_server();
+  reach(PLAYING);
+  // Six a tick: all of it within the time the server's credits take to give
+  // back one connection, so none but their own could pay for the latecomer.
+  std::vector<RAW_PEER*> refused;
+  const int flood = 60;
+  for (int i = 0; i < flood; i++) {
+    refused.push_back(newcomer(("127.0.3." + std::to_string(i + 1)).c_str()));
+    ASSERT_NE(refused.back(), nullptr);
+    if (i % 6 == 5)
+      run([] { return false; }, 1);
+  }
+  ASSERT_TRUE(run([&] {
+    return std::all_of(refused.begin(), refused.end(), [](RAW_PEER* p) { return p->received.reason() != ""; });
+  }, 1000));
+  for (RAW_PEER* p : refused)
+    EXPECT_EQ(p->received.reason(), "server full");
+  ASSERT_TRUE(peer->send_message(QUIT_MSG{"making room"}));
+  ASSERT_TRUE(run([&] { return state(0) == 0; }));
+  RAW_PEER* latecomer = newcomer("127.0.4.1");
+  ASSERT_NE(latecomer, nullptr);
+  reach_with(*latecomer, GRANTED, "latecomer");
+  ASSERT_TRUE(latecomer->send_message(QUIT_MSG{"bye"}));
+  ASSERT_TRUE(run([&] { return state(0) == 0; }));
+  EXPECT_TRUE(log.has("server: got connection from: 127.0.4.1:"));
+  EXPECT_TRUE(log.has("server: latecomer <0> connected"));
+  EXPECT_TRUE(log.has("server: latecomer <0> disconnected - reason: 'bye'"));
+  run([] { return false; }, 60);
+  const std::map<std::string, long> counts = left_out();
+  const long told = long(log.matching("server: refused connection ( server full )").size());
+  EXPECT_LT(told, flood);
+  EXPECT_EQ(told + (counts.count("refused connection") ? counts.at("refused connection") : 0L), long(flood));
 }
 
 struct JOIN_LOG_ROW {
