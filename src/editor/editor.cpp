@@ -60,7 +60,9 @@ void show_map_status()
   BRS_MAP* layer = editor_layer(0);
   if (!layer) {
     editor.map_label->set_text("%s", "no map");
-    editor.coords_label->set_text("%s", "X: 0 Y: 0");
+    // Without a map the label reads y first, as it always has; only a map's
+    // positions read x first.
+    editor.coords_label->set_text("%s", "Y: 0 X: 0");
     return;
   }
   // The ID's characters as typed, up to the first zero.

@@ -54,7 +54,7 @@ TEST_F(EditorStatusTest, TheStartScreenNamesTheEditorAndTakesNoEdits)
     EXPECT_EQ(mode_text(), "Tilelayer 1");
     EXPECT_EQ(editor.active_layer, -1);
     EXPECT_EQ(map_text(), "no map");
-    EXPECT_EQ(coords_text(), "X: 0 Y: 0");
+    EXPECT_EQ(coords_text(), "Y: 0 X: 0");
     EXPECT_EQ(editor.palette_list->get_count(), 0);
     EXPECT_EQ(texts_centred_at(347),
               (LINES{"225 Varnstar II", "241 Tarnwick Productions", "257 alpha 3", "285 Mission Editor"}));
@@ -71,7 +71,7 @@ TEST_F(EditorStatusTest, TheStartScreenNamesTheEditorAndTakesNoEdits)
               (LINES{"225 You don't have any maps in your level!", "241 Add maps with 'TOOLS/ADD MAP'",
                      "365 You also don't have any tiles loaded!", "381 Load tiles with 'TOOLS/TILESET MANAGER'"}));
     EXPECT_EQ(map_text(), "no map");
-    EXPECT_EQ(coords_text(), "X: 0 Y: 0");
+    EXPECT_EQ(coords_text(), "Y: 0 X: 0");
     click(button("next map"));
     click(button("previous map"));
     EXPECT_EQ(editor.current_map, -1);
