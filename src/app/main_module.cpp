@@ -71,10 +71,12 @@ void register_debug_variables()
 
 void run_start_up_files()
 {
-  // exec's own line says which file runs, or why it doesn't, on the console
-  // as in the log.
-  for (const char* file : {"default.cfg", CONFIG_FILE, "autoexec.cfg"})
+  // The console announces every start-up file, also one that is missing
+  // (which is no error); exec's own log line then says whether it ran.
+  for (const char* file : {"default.cfg", CONFIG_FILE, "autoexec.cfg"}) {
+    console->printf("executing '%s' ...", file);
     console->exec(file);
+  }
 }
 
 // The configuration is written aside and replaces the old one only once it is

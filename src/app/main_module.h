@@ -27,7 +27,8 @@ void main_init();
 int main_loop(const MAIN_HOOKS& hooks);
 void main_shutdown();
 // The command files "default.cfg", "config.cfg" and "autoexec.cfg", in this
-// order, from the working directory; a missing one is logged and skipped.
+// order, from the working directory, each after the console line
+// "executing '<file>' ..."; a missing one is logged and skipped.
 void run_start_up_files();
 // "config.cfg": every console variable, then the key bindings.
 void write_configuration();

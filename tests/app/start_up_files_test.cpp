@@ -66,7 +66,8 @@ class StartUpFilesTest : public testing::Test {
 
 }  // namespace
 
-// Each file says once that it runs, or why it doesn't, and what the
+// The console names each file as it comes, missing ones too, and exec's
+// log line beside it says that it runs or why it doesn't; what the
 // configuration holds goes back in without a word: an empty target among it,
 // and the bindings after the variables.
 TEST_F(StartUpFilesTest, ConfigurationWrittenAndReadBackPrintsNothingStray)
@@ -83,8 +84,10 @@ TEST_F(StartUpFilesTest, ConfigurationWrittenAndReadBackPrintsNothingStray)
   write_file("autoexec.cfg", "sv_port 14300\n");
   const int before = console->get_line_count();
   run_start_up_files();
-  EXPECT_EQ(lines_from(before), (LINES{"unable to execute <default.cfg>: no such file", "executing 'config.cfg'...",
-                                       "INPUT_CONTROL: key <T> bound to <message >", "executing 'autoexec.cfg'..."}));
+  EXPECT_EQ(lines_from(before), (LINES{"executing 'default.cfg' ...", "unable to execute <default.cfg>: no such file",
+                                       "executing 'config.cfg' ...", "executing 'config.cfg'...",
+                                       "INPUT_CONTROL: key <T> bound to <message >", "executing 'autoexec.cfg' ...",
+                                       "executing 'autoexec.cfg'..."}));
   EXPECT_STREQ(game_settings.target, "");
   EXPECT_STREQ(game_settings.server_name, "Far  Away ");
   EXPECT_EQ(game_settings.game_port, 14300u);
