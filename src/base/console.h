@@ -174,8 +174,12 @@ class CONSOLE : public DRAWER {
   // known command/variable/alias".
   bool check_var(const char* name, const char* value, char* why, size_t size) const;
   // Runs a command file from the working directory; false when it can't be
-  // opened.
+  // opened (logged with the reason) or didn't run because the running line
+  // was cut short (line_cut_short).
   bool exec(const char* file);
+  // Whether the line running now has been cut short by a runaway alias or
+  // command file; its one warning has said so.
+  bool line_cut_short() const { return in_line && cut_short; }
   // Writes every variable (and first every alias, when asked) as console
   // lines ending CR LF. False, with a console line, when any write fails.
   bool save(const char* file, bool with_aliases);

@@ -123,8 +123,10 @@ void cmd_exec(const char* args)
     console->print("exec <filename>: executes a file written by <save>");
     return;
   }
-  // A file that doesn't run has said why in exec's own line.
-  console->exec(file);
+  // The answer to the command; exec's log line beside it gives the reason.
+  // A runaway line has had its one warning and says no more.
+  if (!console->exec(file) && !console->line_cut_short())
+    console->printf("unable to execute '%s'", file);
   delete[] file;
 }
 

@@ -59,8 +59,9 @@ TEST_F(ConsoleFilesTest, ExecRunsEachPieceOfEachLine)
 
 // Only regular files run: a FIFO (here with a writer that never closes it),
 // a device or a folder would block the reader or never end. A file that
-// doesn't run is one line saying why, in the log and on the console, whether
-// the program or the "exec" command ran it.
+// doesn't run is one log line saying why (on the console too while logging
+// is on), whether the program or the "exec" command ran it; the command
+// answers "unable to execute" on the console besides.
 TEST_F(ConsoleFilesTest, WhatIsNoRegularFileIsLoggedWithWhyAndFails)
 {
   ASSERT_EQ(mkdir("folder", 0700), 0);
@@ -90,7 +91,10 @@ TEST_F(ConsoleFilesTest, WhatIsNoRegularFileIsLoggedWithWhyAndFails)
       else
         EXPECT_FALSE(console->exec(c.file));
       EXPECT_EQ(testing::internal::GetCapturedStderr(), expected + "\n");
-      EXPECT_EQ(lines_from(before), LINES{expected});
+      if (typed)
+        EXPECT_EQ(lines_from(before), (LINES{expected, std::string("unable to execute '") + c.file + "'"}));
+      else
+        EXPECT_EQ(lines_from(before), LINES{expected});
     }
   }
   close(writer);
@@ -181,6 +185,8 @@ TEST_F(ConsoleFilesTest, BuiltInsAnswerEachForm)
       {"save out.cfg", {"data saved to <out.cfg>"}},
       {"save no/such/dir.cfg", {"unable to write to <no/such/dir.cfg>"}},
       {"exec", {"exec <filename>: executes a file written by <save>"}},
+      // Logging is off: the command's answer alone.
+      {"exec missing.cfg", {"unable to execute 'missing.cfg'"}},
       // Empty texts read back as empty, printing nothing.
       {"exec out.cfg", {"<a2> already exists"}},
   };
