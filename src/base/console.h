@@ -248,6 +248,10 @@ class CONSOLE : public DRAWER {
   // Chat: the input line alone, with its own history, while the panel is
   // closed.
   void set_message_mode(bool on);
+  // Ends a chat that nobody will send (its game is over): message mode off,
+  // also where opening the panel put it aside to come back on closing, and
+  // the unsent line emptied. Without a chat the input line is left alone.
+  void leave_message_mode();
   void clear_message();
   // Cut to INPUT_MAX characters.
   void set_input(const char* text);

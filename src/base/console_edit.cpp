@@ -34,6 +34,15 @@ void CONSOLE::set_message_mode(bool on)
   history = &histories[on ? 1 : 0];
 }
 
+void CONSOLE::leave_message_mode()
+{
+  if (!message_mode && !saved_message_mode)
+    return;
+  saved_message_mode = 0;
+  set_input("");
+  set_message_mode(false);
+}
+
 int CONSOLE::get_history_count(int which) const
 {
   return which == 0 || which == 1 ? histories[which].lines.get_count() : 0;

@@ -1,5 +1,6 @@
 #include <allegro.h>
 
+#include "base/console.h"
 #include "base/gfx_control.h"
 #include "base/input_control.h"
 #include "base/input_source.h"
@@ -60,6 +61,10 @@ SESSION_RESULT run_session(int32_t mode, int32_t flag, GAME_SETTINGS* settings)
     }
   }
   delete game;
+  // A chat line begun in the game has nowhere to go now; left open it would
+  // take every key the menu should get.
+  if (console)
+    console->leave_message_mode();
   const uint32_t start = platform_ms();
   while (link_reliable_lingering_count() > 0 && platform_ms() - start < LINGER_LIMIT_MS) {
     link_service();

@@ -6,8 +6,11 @@
 #include <string>
 #include <vector>
 
+#include "base/console.h"
+#include "base/event.h"
 #include "base/gfx_control.h"
 #include "base/gfx_recorder.h"
+#include "base/input_control.h"
 #include "base/switches.h"
 #include "base/system.h"
 #include "base/tfont.h"
@@ -22,6 +25,7 @@
 #include "object/static/behaviour_tools.h"
 #include "object/weapon_set.h"
 #include "session_fixture.h"
+#include "support/input_fake.h"
 
 // Single-player sessions as run_session runs them, on the program's own
 // clock, in one process under quick_start: the HUD's textures are made but
@@ -345,6 +349,116 @@ TEST_F(RunSession, HeadlessSessionDrawsItsFramesForARecorder)
   EXPECT_EQ(run_session(SESSION_SINGLE, 1, &settings), SESSION_RAN);
   EXPECT_EQ(running_frames, 3);
   EXPECT_EQ(notices, 3);
+}
+
+// Sessions run by run_session with the keyboard of a fake input source, T
+// bound to "message" as the default bindings have it.
+class SessionEndsInChat : public SingleSession {
+ protected:
+  void SetUp() override
+  {
+    SingleSession::SetUp();
+    input = new INPUT_CONTROL(keys);
+    input_control = input;
+    input->init();
+    GAME::register_commands();
+    console->execute("bind T message");
+  }
+  void TearDown() override
+  {
+    session_tick_hook = nullptr;
+    quit_flag = 0;
+    input_control = nullptr;
+    delete input;
+    SingleSession::TearDown();
+  }
+
+  FAKE_INPUT keys;
+  INPUT_CONTROL* input = nullptr;
+};
+
+// A chat line still being typed when the session ends, whichever way it
+// ends, ends with it: back in the menu the console has no chat and no half
+// line, also once a panel opened over the chat is closed, and typed keys go
+// to the menu's receivers again, not into a chat line nobody can send.
+TEST_F(SessionEndsInChat, TheMenuGetsTheKeyboardBack)
+{
+  const struct {
+    const char* name;
+    bool escape;      // else the quit flag
+    bool panel_open;  // the console opened over the chat
+  } cases[] = {
+      {"Escape held", true, false},
+      {"the quit flag", false, false},
+      {"Escape held with the console open over the chat", true, true},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    int ticks = 0;
+    std::string chat;
+    bool in_chat = false;
+    // A key's press or typed character set at one tick is read by the next
+    // tick's input update, and a typed character reaches the line one tick
+    // after that.
+    session_tick_hook = [&](GAME*) {
+      switch (++ticks) {
+        case 1:
+          keys.keys[KEY_T] = true;
+          break;
+        case 2:
+          keys.keys[KEY_T] = false;
+          keys.type(KEY_H, 'h');
+          keys.type(KEY_I, 'i');
+          break;
+        case 5:
+          chat = console->get_input();
+          in_chat = console->is_message_mode();
+          if (c.panel_open)
+            console->toggle();
+          break;
+        case 6:
+          if (c.escape)
+            keys.keys[KEY_ESC] = true;
+          else
+            quit_flag = 1;
+          break;
+        default:
+          // A bound for a session that doesn't end.
+          if (ticks >= 1000)
+            quit_flag = 1;
+          break;
+      }
+    };
+    EXPECT_EQ(run_session(SESSION_SINGLE, 1, &settings), SESSION_RAN);
+    session_tick_hook = nullptr;
+    keys.keys[KEY_ESC] = false;
+    quit_flag = 0;
+    EXPECT_EQ(ticks, 6);
+    EXPECT_EQ(chat, "say hi");
+    EXPECT_TRUE(in_chat);
+
+    EXPECT_FALSE(console->is_message_mode());
+    EXPECT_STREQ(console->get_input(), "");
+    EXPECT_EQ(console->is_open(), c.panel_open);
+    if (console->is_open())
+      console->toggle();
+    EXPECT_FALSE(console->is_message_mode());
+    EXPECT_STREQ(console->get_input(), "");
+
+    EVENT_LIST menu;
+    input->add_receiver(&menu);
+    keys.type(KEY_X, 'x');
+    system_update();
+    input->remove_receiver(&menu);
+    EXPECT_STREQ(console->get_input(), "");
+    std::vector<int> typed;  // the characters of the menu's typed-key events
+    while (EVENT* e = menu.get_next()) {
+      if (e->type == EV_KEY_CHAR)
+        typed.push_back(e->data[0]);
+      menu.remove(e);
+    }
+    EXPECT_EQ(typed, std::vector<int>{'x'});
+  }
 }
 
 }  // namespace
