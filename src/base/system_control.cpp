@@ -17,6 +17,7 @@
 #include "platform/clock.h"
 #include "platform/signals.h"
 #include "platform/timer.h"
+#include "platform/x_display.h"
 
 namespace {
 const char* const CRITICAL = "CRITICAL ERROR: ";
@@ -70,7 +71,8 @@ void install_gl_settings()
   allegro_gl_set(AGL_DONTCARE, AGL_COLOR_DEPTH);
 }
 
-SYSTEM_CONTROL::SYSTEM_CONTROL() : started(0), file_logging(true), allegro_started(false), netlink_started(false)
+SYSTEM_CONTROL::SYSTEM_CONTROL()
+    : started(0), file_logging(true), allegro_started(false), netlink_started(false), display_loss_handled(false)
 {
   copy_text(log_file_name, sizeof log_file_name, "system.log");
   exit_reason[0] = 0;
@@ -106,6 +108,11 @@ void SYSTEM_CONTROL::init(const char* config_file, const char* log_file, const c
     std::fclose(f);
   } else {
     file_logging = false;
+  }
+  if (!quick_start) {
+    // Said as an error line of the log reads.
+    platform_end_on_lost_display(file_logging ? log_file_name : nullptr, "! ERROR: SYSTEM_CONTROL: ");
+    display_loss_handled = true;
   }
 
   log_level(LOG_LEVEL_INFO, "--- system init started ---");
@@ -200,6 +207,10 @@ void SYSTEM_CONTROL::shutdown()
       clear_keybuf();
     allegro_exit();
     allegro_started = false;
+  }
+  if (display_loss_handled) {
+    platform_forget_lost_display();
+    display_loss_handled = false;
   }
   started = 0;
   // Also after an init cut short, whose fatal error is the reason.

@@ -55,6 +55,8 @@ class SYSTEM_CONTROL {
   bool file_logging;
   bool allegro_started;
   bool netlink_started;
+  // A lost X display ends the process from here on (platform/x_display.h).
+  bool display_loss_handled;
   char exit_reason[1024];
 };
 

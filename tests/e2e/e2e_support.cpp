@@ -5,6 +5,7 @@
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
 #include <fcntl.h>
+#include <poll.h>
 #include <signal.h>
 #include <spawn.h>
 #include <sys/stat.h>
@@ -228,6 +229,80 @@ bool send_close_request(const std::string& window)
   XSetErrorHandler(previous);
   XCloseDisplay(display);
   return sent && !x_error_seen;
+}
+
+OWN_DISPLAY::OWN_DISPLAY(int seconds)
+{
+  const char* current = std::getenv("DISPLAY");
+  had_display = current != nullptr;
+  previous_display = current ? current : "";
+
+  // The server writes its display number to the pipe once it takes
+  // connections: the number is free, and no connection is tried too early.
+  int ready[2];
+  if (pipe2(ready, O_CLOEXEC) != 0)
+    return;
+  const std::string fd = std::to_string(ready[1]);
+  std::vector<std::string> words = {"Xvfb", "-displayfd", fd, "-nolisten", "tcp", "-screen", "0", "1280x1024x24"};
+  std::vector<char*> argv;
+  for (std::string& w : words)
+    argv.push_back(w.data());
+  argv.push_back(nullptr);
+  pid = fork();
+  if (pid == 0) {
+    // Only the writing end stays open across exec.
+    fcntl(ready[1], F_SETFD, 0);
+    int err = open("xvfb.txt", O_WRONLY | O_CREAT | O_TRUNC, 0600);
+    if (err >= 0) {
+      dup2(err, 1);
+      dup2(err, 2);
+    }
+    execvp("Xvfb", argv.data());
+    _exit(127);
+  }
+  close(ready[1]);
+  std::string number;
+  const CLOCK::time_point deadline = deadline_in(seconds);
+  while (pid > 0 && CLOCK::now() < deadline) {
+    pollfd p = {ready[0], POLLIN, 0};
+    if (poll(&p, 1, 100) <= 0)
+      continue;
+    char c;
+    if (read(ready[0], &c, 1) != 1)
+      break;  // the server ended without a number
+    if (c == '\n')
+      break;
+    number += c;
+  }
+  close(ready[0]);
+  if (pid > 0 && !number.empty() && number.find_first_not_of("0123456789") == std::string::npos) {
+    display = ":" + number;
+    setenv("DISPLAY", display.c_str(), 1);
+  }
+}
+
+OWN_DISPLAY::~OWN_DISPLAY()
+{
+  stop(LIMIT_S);
+  if (had_display)
+    setenv("DISPLAY", previous_display.c_str(), 1);
+  else
+    unsetenv("DISPLAY");
+}
+
+bool OWN_DISPLAY::stop(int seconds)
+{
+  if (pid <= 0)
+    return false;
+  kill(pid, SIGTERM);
+  int code = -1;
+  const bool ended = wait_for_end(pid, seconds * 1000, &code);
+  if (!ended) {
+    kill(pid, SIGKILL);
+    waitpid(pid, nullptr, 0);
+  }
+  pid = -1;
+  return ended;
 }
 
 std::string golden_config()

@@ -48,6 +48,33 @@ bool send_close_request(const std::string& window);
 
 std::string golden_config();
 
+// An X server of the test's own (Xvfb on a free display number), for runs
+// that take the display away from the program. While it lives, DISPLAY names
+// it, for the programs the test starts and for xdotool; the destructor ends
+// the server and gives DISPLAY back.
+class OWN_DISPLAY {
+ public:
+  // Starts the server and waits until it takes connections, up to seconds;
+  // name() is empty when it can't be started in that time. The server's own
+  // messages go to "xvfb.txt".
+  explicit OWN_DISPLAY(int seconds);
+  ~OWN_DISPLAY();
+  OWN_DISPLAY(const OWN_DISPLAY&) = delete;
+  OWN_DISPLAY& operator=(const OWN_DISPLAY&) = delete;
+
+  // ":N", as a program reading DISPLAY names it.
+  const std::string& name() const { return display; }
+  // Ends the server as its owner would (SIGTERM) and waits until it is gone,
+  // up to seconds (then it is killed); true when it ended by itself.
+  bool stop(int seconds);
+
+ private:
+  pid_t pid = -1;
+  std::string display;
+  bool had_display = false;
+  std::string previous_display;
+};
+
 // The window's pictures, read back through ImageMagick.
 constexpr int WIDTH = 800, HEIGHT = 600;
 
