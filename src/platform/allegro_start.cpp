@@ -12,6 +12,9 @@ namespace {
 // Free memory at the top of the heap that a windowed run keeps rather than
 // hands back to the kernel.
 constexpr int KEPT_HEAP_TOP = 64 * 1024 * 1024;
+// Blocks below this size come from the heap, not from pages of their own:
+// glibc's largest mmap threshold on 64-bit systems.
+constexpr int HEAP_BLOCK_LIMIT = 32 * 1024 * 1024;
 
 }  // namespace
 
@@ -31,6 +34,12 @@ int platform_start_allegro(bool headless)
     // kernel again, some 70 brk calls and hundreds of page faults in a game
     // frame, which took about four times as long as it does without them.
     mallopt(M_TRIM_THRESHOLD, KEPT_HEAP_TOP);
+    // Setting the trim threshold also stops glibc from raising its mmap
+    // threshold as large blocks are freed. Left at its first 128 KiB, every
+    // larger block (a 256 by 256 texture's pixels are 256 KiB) got pages of
+    // its own, mapped afresh and faulted in one by one: start-up to the first
+    // menu frame took 8 % longer, with a quarter more page faults.
+    mallopt(M_MMAP_THRESHOLD, HEAP_BLOCK_LIMIT);
     result = install_allegro(SYSTEM_XWINDOWS, &errno, atexit);
   }
   // Allegro may pick up the environment's locale; numbers in files and on the
