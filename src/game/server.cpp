@@ -169,8 +169,7 @@ bool SERVER::stop()
     disconnect(i, "server down", false);
   }
   // What the log left out up to here is told before it starts afresh.
-  log_budget.add_unlogged_connections(hosts.sweep(server_tick, HOSTS_NAMED_PER_SECOND));
-  log_budget.report();
+  report_unlogged();
   info_responder.reset();
   advertiser.reset();
   close_listeners();
@@ -199,9 +198,14 @@ void SERVER::tick()
     advertiser->tick(server_tick);
   if (server_tick % 50 == 0) {
     traffic.sample();
-    log_budget.add_unlogged_connections(hosts.sweep(server_tick, HOSTS_NAMED_PER_SECOND));
-    log_budget.report();
+    report_unlogged();
   }
+}
+
+void SERVER::report_unlogged()
+{
+  log_budget.add_unlogged_connections(hosts.sweep(server_tick, HOSTS_NAMED_PER_SECOND));
+  log_budget.report();
 }
 
 void SERVER::log_player(int32_t slot, int level, const char* format, ...)

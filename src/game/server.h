@@ -240,6 +240,9 @@ class SERVER : public OBJECT_SERVER {
   void clear_queues(int32_t slot);
   void close_listeners();
   void start_advertising();
+  // What the log left out since the last report: the hosts with the most
+  // named, the rest in one count.
+  void report_unlogged();
   // A line of the slot's player, written when its connection is logged.
   void log_player(int32_t slot, int level, const char* format, ...) __attribute__((format(printf, 4, 5)));
   // A line the player can repeat at will: also at most one a second, and

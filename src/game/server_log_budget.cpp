@@ -4,28 +4,30 @@
 
 #include "base/system_control.h"
 
+namespace {
+// A unit of the credit, or false with what it would have paid for counted.
+bool spend(CREDIT& credit, int32_t now, int32_t interval, int32_t burst, int64_t& unlogged)
+{
+  if (credit.spend(now, interval, burst))
+    return true;
+  unlogged++;
+  return false;
+}
+}  // namespace
+
 bool SERVER_LOG_BUDGET::connection(int32_t now)
 {
-  if (connections.spend(now, CONNECTION_INTERVAL, CONNECTION_BURST))
-    return true;
-  unlogged_connections++;
-  return false;
+  return spend(connections, now, CONNECTION_INTERVAL, CONNECTION_BURST, unlogged_connections);
 }
 
 bool SERVER_LOG_BUDGET::refusal(int32_t now)
 {
-  if (refusals.spend(now, REFUSAL_INTERVAL, REFUSAL_BURST))
-    return true;
-  unlogged_refusals++;
-  return false;
+  return spend(refusals, now, REFUSAL_INTERVAL, REFUSAL_BURST, unlogged_refusals);
 }
 
 bool SERVER_LOG_BUDGET::repeated_line(int32_t now)
 {
-  if (lines.spend(now, REPEATED_INTERVAL, REPEATED_BURST))
-    return true;
-  unlogged_lines++;
-  return false;
+  return spend(lines, now, REPEATED_INTERVAL, REPEATED_BURST, unlogged_lines);
 }
 
 void SERVER_LOG_BUDGET::add_unlogged_connections(int32_t count)
