@@ -179,7 +179,8 @@ int link_conn_driver_id(LINK_CONN* conn);
 void* link_wait_for_data(int limit, int* is_conn);
 
 // Closed connections still delivering their last messages are serviced by
-// every link call; loops that may make none call this once per pass.
+// the link calls, at most once every few milliseconds however many there
+// are; loops that may make none call this once per pass.
 void link_service();
 
 // Address texts. The joins write at most out_size bytes and answer -1, with

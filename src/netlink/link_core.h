@@ -9,8 +9,8 @@
 bool link_started();
 
 // Opened by every public call on a channel or connection: the outermost one
-// services lingering connections first; the layer's own nested calls don't
-// enter that again.
+// services lingering connections first, when they are due; the layer's own
+// nested calls don't enter that again.
 class LINK_CALL_SCOPE {
  public:
   LINK_CALL_SCOPE();

@@ -11,7 +11,21 @@ namespace reliable {
 uint8_t buffer[BUFFER_SIZE];
 
 namespace {
+// Oldest first. The bounds keep the walks over it short.
 STATE* lingering = nullptr;
+int lingering_count = 0;
+// When the list was last serviced; none yet while unset.
+uint32_t last_service = 0;
+bool serviced = false;
+
+// Ends the lingering state *link points at, which then points at the next.
+void end_lingering(STATE** link)
+{
+  STATE* s = *link;
+  *link = s->next_lingering;
+  close_state(s);
+  lingering_count--;
+}
 
 bool from_peer(STATE* s, const char* sender)
 {
@@ -218,10 +232,25 @@ int out_count(const STATE* s) { return int(s->next - s->oldest); }
 
 void linger(STATE* s)
 {
+  const char* peer = s->channel->target;
+  int from_host = 0;
+  STATE** oldest_from_host = nullptr;
+  for (STATE** link = &lingering; *link; link = &(*link)->next_lingering) {
+    if (link_same_host((*link)->channel->target, peer) && from_host++ == 0)
+      oldest_from_host = link;
+  }
+  if (from_host >= LINK_MAX_LINGERING_PER_HOST)
+    end_lingering(oldest_from_host);
+  else if (lingering_count >= LINK_MAX_LINGERING)
+    end_lingering(&lingering);
+  STATE** end = &lingering;
+  while (*end)
+    end = &(*end)->next_lingering;
   s->lingering = true;
   s->linger_start = link_time();
-  s->next_lingering = lingering;
-  lingering = s;
+  s->next_lingering = nullptr;
+  *end = s;
+  lingering_count++;
 }
 
 int reliable_send(LINK_CONN* conn, const void* data, int size)
@@ -340,33 +369,32 @@ void link_forget_driver_settings(LINK_DRIVER* driver)
 
 void link_reliable_service_lingering()
 {
-  uint32_t now = link_time();
+  if (!lingering)
+    return;
+  // Every call into the layer comes here, and a server makes many a tick;
+  // resends are due only every resend interval, and an acknowledgement can
+  // wait a few milliseconds in the socket.
+  const uint32_t now = link_time();
+  if (serviced && uint32_t(now - last_service) < LINK_LINGER_SERVICE_MS)
+    return;
+  serviced = true;
+  last_service = now;
   STATE** link = &lingering;
   while (*link) {
     STATE* s = *link;
     poll_state(s);
-    if (out_count(s) == 0 || uint32_t(now - s->linger_start) > LINGER_TIME) {
-      *link = s->next_lingering;
-      close_state(s);
-    } else {
+    if (out_count(s) == 0 || uint32_t(now - s->linger_start) > LINGER_TIME)
+      end_lingering(link);
+    else
       link = &s->next_lingering;
-    }
   }
 }
 
 void link_reliable_drop_lingering()
 {
-  while (lingering) {
-    STATE* s = lingering;
-    lingering = s->next_lingering;
-    close_state(s);
-  }
+  while (lingering)
+    end_lingering(&lingering);
+  serviced = false;
 }
 
-int link_reliable_lingering_count()
-{
-  int n = 0;
-  for (STATE* s = lingering; s; s = s->next_lingering)
-    n++;
-  return n;
-}
+int link_reliable_lingering_count() { return lingering_count; }

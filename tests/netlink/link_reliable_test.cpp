@@ -819,7 +819,7 @@ TEST_F(Reliable, LingeringEndsAfterTwoSecondsWithoutAPeer)
   fake_timer_advance(2000);
   link_service();
   EXPECT_EQ(link_reliable_lingering_count(), 1);
-  fake_timer_advance(1);
+  fake_timer_advance(LINK_LINGER_SERVICE_MS);
   link_service();
   EXPECT_EQ(link_reliable_lingering_count(), 0);
   // One left behind for shutdown, which drops it.
@@ -829,6 +829,143 @@ TEST_F(Reliable, LingeringEndsAfterTwoSecondsWithoutAPeer)
   link_close_conn(c);
   EXPECT_EQ(link_reliable_lingering_count(), 1);
 }
+
+// Clients of one listener, each connected to the target, a fake 10 ms per
+// step; the accepted conns in the same order.
+bool join_clients(int driver_id, LINK_CONN* server, const std::string& target, int count, std::vector<PAIR>* pairs)
+{
+  for (int i = 0; i < count; i++) {
+    PAIR p;
+    p.server = server;
+    p.client = link_open_conn(driver_id, nullptr);
+    if (!p.client || link_connect(p.client, target.c_str()) != 0)
+      return false;
+    bool connected = false;
+    for (int step = 0; step < 100 && !(p.accepted && connected); step++) {
+      fake_timer_advance(STEP_MS);
+      if (!p.accepted)
+        p.accepted = link_accept(server);
+      connected = link_check_connect(p.client) == 1;
+    }
+    if (!p.accepted || !connected)
+      return false;
+    link_query_reliable(p.client);
+    pairs->push_back(p);
+  }
+  return true;
+}
+
+// A server makes many link calls a tick; the conns that linger must not be
+// polled on each of them, or a flood of peers that go silent after their
+// refusal costs the server a share of every call.
+TEST_F(Reliable, LingeringConnsArePolledOnceEveryFewMillisecondsHoweverManyCalls)
+{
+  const int id = lossy_install(LOSSY_SETTINGS());
+  LINK_CONN* server = link_open_conn(id, "");
+  ASSERT_EQ(link_listen(server), 0);
+  std::vector<PAIR> pairs;
+  const int lingering = 8;
+  ASSERT_TRUE(join_clients(id, server, "0", lingering, &pairs));
+  // The accepted side reads nothing, so nothing is acknowledged.
+  for (PAIR& p : pairs) {
+    ASSERT_EQ(link_send_reliable(p.client, "bye", 3), 0);
+    ASSERT_EQ(link_close_conn(p.client), 0);
+  }
+  ASSERT_EQ(link_reliable_lingering_count(), lingering);
+  LINK_CHANNEL* other = link_open_channel(LINK_DRIVER_LOCAL_HOST, nullptr);
+  ASSERT_NE(other, nullptr);
+
+  // Each poll of a lingering conn that finds nothing asks its channel once.
+  auto polls_after_many_calls = [&] {
+    for (int i = 0; i < 500; i++) {
+      link_query(other);
+      link_service();
+    }
+    return lossy_stats().receives;
+  };
+  fake_timer_advance(LINK_LINGER_SERVICE_MS);
+  lossy_reset_stats();
+  EXPECT_EQ(polls_after_many_calls(), lingering);
+  fake_timer_advance(LINK_LINGER_SERVICE_MS - 1);
+  EXPECT_EQ(polls_after_many_calls(), lingering);
+  fake_timer_advance(1);
+  EXPECT_EQ(polls_after_many_calls(), 2 * lingering);
+  EXPECT_EQ(link_reliable_lingering_count(), lingering);
+
+  // Still serviced: acknowledged, they end.
+  for (PAIR& p : pairs) {
+    char got[8];
+    EXPECT_EQ(link_receive_reliable(p.accepted, got, sizeof got), 3);
+  }
+  fake_timer_advance(LINK_LINGER_SERVICE_MS);
+  link_service();
+  EXPECT_EQ(link_reliable_lingering_count(), 0);
+}
+
+struct LINGER_BOUND_ROW {
+  const char* name;
+  int inner_id;
+  int bound;
+};
+
+class LingeringBound : public LINK_FIXTURE, public ::testing::WithParamInterface<LINGER_BOUND_ROW> {};
+
+// The server refuses one more peer than may linger, each with a reason whose
+// first sending is lost, and closes each conn at once. The oldest is ended
+// when the last closes; every other peer still gets its reason when it is
+// sent again, and once they have acknowledged nothing lingers.
+TEST_P(LingeringBound, PastTheBoundTheOldestEndsAndTheRestDeliverTheirReasons)
+{
+  LOSSY_SETTINGS settings;
+  settings.inner_id = GetParam().inner_id;
+  const int id = lossy_install(settings);
+  const bool internet = GetParam().inner_id == LINK_DRIVER_WINSOCK_WIN;
+  LINK_CONN* server = link_open_conn(id, internet ? nullptr : "");
+  ASSERT_EQ(link_listen(server), 0);
+  // On the Internet driver every client is 127.0.0.1, one host; on the Local
+  // Host driver each port is a host of its own.
+  const std::string target =
+      internet ? "127.0.0.1" + std::string(link_get_local_address(link_reliable_channel(server))) : "0";
+  std::vector<PAIR> pairs;
+  const int peers = GetParam().bound + 1;
+  ASSERT_TRUE(join_clients(id, server, target, peers, &pairs));
+  // Another host's conn, the oldest of all, is no part of one host's bound.
+  PAIR bystander;
+  if (internet) {
+    ASSERT_TRUE(connect_pair(LINK_DRIVER_LOCAL_HOST, &bystander));
+    ASSERT_EQ(link_send_reliable(bystander.accepted, "bye", 3), 0);
+    ASSERT_EQ(link_close_conn(bystander.accepted), 0);
+  }
+  const int others = internet ? 1 : 0;
+
+  lossy_drop_if([](const uint8_t* d, int n) { return n == 4 + 3 && std::memcmp(d + 4, "bye", 3) == 0; });
+  for (int i = 0; i < peers; i++) {
+    ASSERT_EQ(link_send_reliable(pairs[size_t(i)].accepted, "bye", 3), 0);
+    ASSERT_EQ(link_close_conn(pairs[size_t(i)].accepted), 0);
+    EXPECT_EQ(link_reliable_lingering_count(), others + std::min(i + 1, GetParam().bound));
+  }
+  lossy_drop_if(nullptr);
+
+  std::vector<int> got(size_t(peers), 0);
+  for (int step = 0; step < 100; step++) {
+    fake_timer_advance(STEP_MS);
+    for (int i = 0; i < peers; i++) {
+      char buf[8];
+      if (link_receive_reliable(pairs[size_t(i)].client, buf, sizeof buf) == 3)
+        got[size_t(i)]++;
+    }
+  }
+  EXPECT_EQ(got[0], 0) << "the oldest was ended, its reason never resent";
+  for (int i = 1; i < peers; i++)
+    EXPECT_EQ(got[size_t(i)], 1) << "peer " << i;
+  EXPECT_EQ(link_reliable_lingering_count(), others);
+}
+
+INSTANTIATE_TEST_SUITE_P(Table, LingeringBound,
+                         ::testing::Values(LINGER_BOUND_ROW{"OneHost", LINK_DRIVER_WINSOCK_WIN,
+                                                            LINK_MAX_LINGERING_PER_HOST},
+                                           LINGER_BOUND_ROW{"AllHosts", LINK_DRIVER_LOCAL_HOST, LINK_MAX_LINGERING}),
+                         [](const ::testing::TestParamInfo<LINGER_BOUND_ROW>& info) { return info.param.name; });
 
 TEST_F(Reliable, ClosingTheListenerKeepsAcceptedConnsWorking)
 {

@@ -184,6 +184,7 @@ bool inbox_ready(const LOSSY_CHANNEL& lc)
 
 int lossy_receive(LINK_CHANNEL* ch, void* buffer, int max, char* sender)
 {
+  lossy.stats.receives++;
   tick_held(ch);
   if (!lossy.settings.on_receive)
     return forward(ch, [&] { return inner()->receive(ch, buffer, max, sender); });

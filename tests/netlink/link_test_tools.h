@@ -50,6 +50,7 @@ struct LOSSY_STATS {
   int dropped = 0;
   int data = 0;      // data datagrams that went out (copies included)
   int acks = 0;      // acknowledgements that went out
+  int receives = 0;  // calls to receive: one for each poll that finds nothing
 };
 
 // Registers the lossy driver under the first free id from 8 and answers it.
