@@ -54,20 +54,30 @@ void send_reply(STATE* ls, const char* requester, PENDING* p)
   link_send(ls->channel, reply, REPLY_SIZE);
 }
 
-// A request from an address and port that already has an entry, waiting or
-// handed out, is answered from it: its reply may have been lost. Whatever
-// its stamp: a request forged from a requester's address with other stamps
-// would otherwise open entries that its ready notices verify, each a slot
-// held until the game gives up on it. False when the requester is new.
-bool answer_repeat(STATE* ls, const char* sender)
+// A request from an address and port whose entry still waits is answered
+// from it, whatever its stamp: its reply may have been lost, and requests
+// forged from a requester's address with other stamps would otherwise open
+// entries that its ready notices verify, each a slot held until the game
+// gives up on it. An entry handed out answers only its own stamp: another is
+// a new connection from that address and port (a client run again behind a
+// NAT that keeps its port) while the old one may still be open. False when
+// the request needs an entry of its own.
+bool answer_repeat(STATE* ls, const char* sender, uint32_t stamp)
 {
+  PENDING* waiting = nullptr;
   for (PENDING* p = ls->pending->next; p; p = p->next) {
-    if (std::strcmp(p->requester, sender) == 0) {
+    if (std::strcmp(p->requester, sender) != 0)
+      continue;
+    if (p->verified && p->stamp == stamp) {
       send_reply(ls, sender, p);
       return true;
     }
+    if (!p->verified && !waiting)
+      waiting = p;
   }
-  return false;
+  if (waiting)
+    send_reply(ls, sender, waiting);
+  return waiting != nullptr;
 }
 
 // Makes room for a new request in a full table: the oldest waiting entry
@@ -91,7 +101,7 @@ bool give_way_oldest(STATE* ls)
 
 void add_request(STATE* ls, int driver_id, const char* sender, uint32_t stamp)
 {
-  if (answer_repeat(ls, sender))
+  if (answer_repeat(ls, sender, stamp))
     return;
   // Unverified requesters cost a channel each; a spoofed flood must not take
   // every one the listener can give. A host at its limit gets no new entry:
@@ -179,7 +189,7 @@ void read_requests(STATE* ls, int driver_id)
     in.skip(sizeof CONNECT_TAG);
     const uint32_t stamp = in.u32_be();
     // A host at its limit gets no place, so it takes no share of the sample.
-    if (answer_repeat(ls, sender) || host_at_limit(ls, sender))
+    if (answer_repeat(ls, sender, stamp) || host_at_limit(ls, sender))
       continue;
     seen++;
     uint32_t slot = uint32_t(kept);

@@ -88,8 +88,10 @@ RAW_PEER::~RAW_PEER()
 
 bool RAW_PEER::start_connect(int driver, const char* target, const char* from)
 {
-  host = from ? from : "";
-  const std::string binding = free_binding(host);
+  const std::string source = from ? from : "";
+  const size_t colon = source.find(':');
+  host = source.substr(0, colon);
+  const std::string binding = colon == std::string::npos ? free_binding(host) : source;
   conn = link_open_conn(driver, binding.empty() ? nullptr : binding.c_str());
   return conn && link_connect(conn, target) == 0;
 }

@@ -50,7 +50,8 @@ class RAW_PEER {
 
   // Client side: a connection on the driver, connecting to target; with a
   // host (a dotted quad of the Internet driver, "127.0.0.2"), it and the
-  // peer's channel speak from there.
+  // peer's channel speak from there, and with a port too ("127.0.0.1:5000")
+  // the connection takes that port.
   bool start_connect(int driver, const char* target, const char* host = nullptr);
   // True once the connection is up.
   bool connected();

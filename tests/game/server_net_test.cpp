@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <ctime>
 #include <functional>
 #include <map>
 #include <memory>
@@ -10,6 +11,8 @@
 #include <vector>
 
 #include "handshake_fixture.h"
+#include "netlink/link_reliable.h"
+#include "platform/clock.h"
 
 namespace {
 
@@ -226,6 +229,45 @@ TEST_F(SERVER_NET_TEST, NewcomersThatNeverFinishHoldNoSlotPastTheDeadline)
     return std::all_of(crowd.begin(), crowd.end(), [](auto& p) { return p->received.reason() == "connect timeout"; });
   }, 20));
   reach(PLAYING);
+}
+
+// A player whose program was killed keeps its slot until the server gives
+// up on it. Run again from the same address and port (a fixed client port, a
+// NAT that keeps ports), it joins at once, in a slot of its own.
+TEST_F(SERVER_NET_TEST, PlayerRunAgainFromTheSamePortJoinsAtOnceBesideItsOldSlot)
+{
+  start_network_server();
+  const std::time_t first_second = std::time(nullptr);
+  crowd.push_back(std::make_unique<RAW_PEER>());
+  RAW_PEER& first = *crowd.back();
+  ASSERT_TRUE(first.start_connect(connect_driver, connect_target.c_str(), "127.0.0.1"));
+  const std::string local = link_get_local_address(link_reliable_channel(first.conn));
+  const std::string from = "127.0.0.1" + local.substr(local.rfind(':'));
+  reach_with(first, PLAYING, "first");
+  const int32_t old_slot = slot_of(first);
+  // Killed: the server is told nothing, and nothing of the first run lingers
+  // on the port.
+  ASSERT_TRUE(run([&] {
+    int out = 0;
+    link_conn_counts(first.conn, nullptr, &out);
+    return out == 0;
+  }));
+  link_close_channel(first.channel);
+  link_close_conn(first.conn);
+  first.channel = nullptr;
+  first.conn = nullptr;
+  ASSERT_EQ(link_reliable_lingering_count(), 0);
+
+  // The program's next run stamps its request with a later second.
+  for (int i = 0; i < 400 && std::time(nullptr) == first_second; i++)
+    platform_sleep_ms(5);
+  crowd.push_back(std::make_unique<RAW_PEER>());
+  RAW_PEER& again = *crowd.back();
+  ASSERT_TRUE(again.start_connect(connect_driver, connect_target.c_str(), from.c_str()));
+  EXPECT_STREQ(link_get_local_address(link_reliable_channel(again.conn)), local.c_str());
+  reach_with(again, PLAYING, "again");
+  EXPECT_NE(slot_of(again), old_slot);
+  EXPECT_EQ(state(old_slot), 6);
 }
 
 TEST_F(SERVER_NET_TEST, FifthNewcomerFromOneHostIsRefusedAndItsSlotStaysFree)

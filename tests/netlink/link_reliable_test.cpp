@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <ctime>
 #include <string>
 #include <vector>
 
@@ -389,8 +390,10 @@ TEST_F(Reliable, OneAddressAndPortGetsOneEntryWhateverItsStamps)
   EXPECT_EQ(named[2], named[0]);
   EXPECT_EQ(link_reliable_pending_count(server), 1);
 
-  // Its ready notice hands out one conn; a fourth stamp afterwards is
-  // answered with that conn's channel, and nothing more is handed out.
+  // Its ready notice hands out one conn. From then on the entry answers only
+  // its own stamp: a fourth stamp is a new connection from that address and
+  // port, which gets a place of its own; nothing is handed out for it until
+  // it is heard there.
   link_set_target(a, named[0].c_str());
   const uint8_t ready[2] = {0x17, 0x20};
   link_send(a, ready, 2);
@@ -402,13 +405,70 @@ TEST_F(Reliable, OneAddressAndPortGetsOneEntryWhateverItsStamps)
       make_request(request, 4000);
       link_send(a, request, 12);
     }
+    if (step == 60) {
+      make_request(request, 1000);
+      link_send(a, request, 12);
+    }
     accepted += link_accept(server) ? 1 : 0;
   }
   EXPECT_EQ(accepted, 1);
   replies();
-  ASSERT_EQ(named.size(), 4u);
-  EXPECT_EQ(named[3], named[0]);
-  EXPECT_EQ(link_reliable_pending_count(server), 0);
+  ASSERT_EQ(named.size(), 5u);
+  EXPECT_NE(named[3], named[0]);
+  EXPECT_EQ(named[4], named[0]);
+  EXPECT_EQ(link_reliable_pending_count(server), 1);
+}
+
+// A client whose program was killed leaves its conn open on the server; its
+// next run, from the same address and port (a fixed port, a NAT that keeps
+// ports), connects with a new stamp and gets a conn of its own at once,
+// beside the old one, which hears nothing of it.
+TEST_F(Reliable, ANewStampFromAPortWhoseConnIsStillOpenGetsANewConnAtOnce)
+{
+  LINK_CONN* server = link_open_conn(LINK_DRIVER_LOCAL_HOST, "");
+  ASSERT_EQ(link_listen(server), 0);
+  // The first run, by hand, so that its stamp is an older second than the
+  // one the second run's conn will stamp.
+  LINK_CHANNEL* first = link_open_channel(LINK_DRIVER_LOCAL_HOST, "45");
+  ASSERT_NE(first, nullptr);
+  link_set_target(first, "0");
+  uint8_t request[12];
+  make_request(request, uint32_t(std::time(nullptr)) - 100);
+  link_send(first, request, 12);
+  EXPECT_EQ(link_accept(server), nullptr);
+  uint8_t reply[600];
+  ASSERT_EQ(link_receive(first, reply, sizeof reply, nullptr), 136);
+  const std::string old_channel = reinterpret_cast<char*>(reply) + 8;
+  link_set_target(first, old_channel.c_str());
+  const uint8_t ready[2] = {0x17, 0x20};
+  link_send(first, ready, 2);
+  LINK_CONN* old_conn = nullptr;
+  for (int step = 0; step < 10 && !old_conn; step++) {
+    fake_timer_advance(STEP_MS);
+    old_conn = link_accept(server);
+  }
+  ASSERT_NE(old_conn, nullptr);
+  ASSERT_EQ(link_close_channel(first), 0);  // killed: the server is not told
+
+  LINK_CONN* client = link_open_conn(LINK_DRIVER_LOCAL_HOST, "45");
+  ASSERT_NE(client, nullptr);
+  ASSERT_EQ(link_connect(client, "0"), 0);
+  LINK_CONN* accepted = nullptr;
+  int connected = 0;
+  for (int step = 0; step < 5 && !(accepted && connected == 1); step++) {
+    fake_timer_advance(STEP_MS);
+    if (!accepted)
+      accepted = link_accept(server);
+    connected = link_check_connect(client);
+    link_query_reliable(client);
+  }
+  ASSERT_NE(accepted, nullptr);
+  EXPECT_EQ(connected, 1);
+  EXPECT_NE(accepted, old_conn);
+  EXPECT_STREQ(link_get_peer(accepted), "45");
+  EXPECT_NE(std::string(link_get_local_address(link_reliable_channel(accepted))), old_channel);
+  EXPECT_GE(exchange(client, accepted, 5, 50, 200, 5), 0);
+  EXPECT_EQ(link_query_reliable(old_conn), 0);
 }
 
 // A conn connected to a raw Local Host channel that plays the listener, so
