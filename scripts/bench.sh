@@ -1,7 +1,10 @@
 #!/usr/bin/env bash
 # Builds every benchmark in build/bench (Release, with the tests' session
 # harness), builds the data set once into a temporary folder, and runs each
-# benchmark on one core so the figures don't depend on what else runs.
+# benchmark on one core so the figures don't depend on what else runs. The
+# server churn benchmark is the exception: it measures a dedicated server in a
+# process of its own beside its load generator, and the two on one core would
+# take each other's time.
 # Arguments go to every benchmark ("--benchmark_filter=server"). With --each
 # first, every case runs in a process of its own, so that none inherits the
 # heap, caches or GL state the cases before it left.
@@ -18,7 +21,7 @@ fi
 
 build=$PWD/build/bench
 cmake -S . -B "$build" -DCMAKE_BUILD_TYPE=Release -DVRN2_BENCH=ON -DVRN2_TESTS=ON >/dev/null
-targets=(vrn2-mkdata)
+targets=(vrn2-mkdata vrn2-churn-server)
 for source in bench/*_bench.cpp; do
   targets+=("$(basename "$source" .cpp)")
 done
@@ -39,13 +42,17 @@ fi
 status=0
 for bench in "$build"/bench/*_bench; do
   echo "== $(basename "$bench")"
+  pin=(taskset -c 0)
+  if [ "$(basename "$bench")" = server_churn_bench ]; then
+    pin=()
+  fi
   if [ $each = 0 ]; then
-    taskset -c 0 "${display[@]}" "$bench" "$@" || status=1
+    "${pin[@]}" "${display[@]}" "$bench" "$@" || status=1
     continue
   fi
   cases=$("$bench" "$@" --benchmark_list_tests) || { status=1; continue; }
   for name in $cases; do
-    taskset -c 0 "${display[@]}" "$bench" "$@" "--benchmark_filter=^${name}\$" || status=1
+    "${pin[@]}" "${display[@]}" "$bench" "$@" "--benchmark_filter=^${name}\$" || status=1
   done
 done
 exit $status
