@@ -24,6 +24,23 @@ std::string free_binding(const std::string& host)
     net_close(fd);
   return bound ? host + ":" + std::to_string(a.port) : "";
 }
+
+// What open makes of a binding on a port free on the host. A port found free
+// can be taken by another program before it is bound again (tests run side
+// by side), so a few tries find one that holds. Without a host, once, on any
+// port.
+template <class OPEN>
+auto open_on_free_port(const std::string& host, OPEN open) -> decltype(open(nullptr))
+{
+  for (int tries = 0; tries < 5; tries++) {
+    const std::string binding = free_binding(host);
+    if (auto* opened = open(binding.empty() ? nullptr : binding.c_str()))
+      return opened;
+    if (binding.empty())
+      break;
+  }
+  return nullptr;
+}
 }  // namespace
 
 BYTES bundle_of(const BYTES& message)
@@ -91,8 +108,10 @@ bool RAW_PEER::start_connect(int driver, const char* target, const char* from)
   const std::string source = from ? from : "";
   const size_t colon = source.find(':');
   host = source.substr(0, colon);
-  const std::string binding = colon == std::string::npos ? free_binding(host) : source;
-  conn = link_open_conn(driver, binding.empty() ? nullptr : binding.c_str());
+  if (colon == std::string::npos)
+    conn = open_on_free_port(host, [&](const char* binding) { return link_open_conn(driver, binding); });
+  else
+    conn = link_open_conn(driver, source.c_str());
   return conn && link_connect(conn, target) == 0;
 }
 
@@ -114,8 +133,10 @@ bool RAW_PEER::accept()
 
 bool RAW_PEER::open_channel()
 {
-  const std::string binding = free_binding(host);
-  channel = conn ? link_open_channel(link_conn_driver_id(conn), binding.empty() ? nullptr : binding.c_str()) : nullptr;
+  if (conn) {
+    const int driver = link_conn_driver_id(conn);
+    channel = open_on_free_port(host, [&](const char* binding) { return link_open_channel(driver, binding); });
+  }
   return channel != nullptr;
 }
 
