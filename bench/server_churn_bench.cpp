@@ -29,7 +29,6 @@
 #include <fcntl.h>
 #include <sched.h>
 #include <signal.h>
-#include <spawn.h>
 #include <sys/epoll.h>
 #include <sys/mman.h>
 #include <sys/resource.h>
@@ -51,12 +50,12 @@
 #include "base/list.h"
 #include "bench_start.h"
 #include "churn_server_stats.h"
+#include "e2e_support.h"
 #include "game/protocol.h"
 #include "object/packet_merger.h"
 #include "platform/byte_io.h"
 #include "platform/net_socket.h"
-
-extern char** environ;
+#include "session_harness.h"
 
 namespace {
 
@@ -175,42 +174,6 @@ int active_limit()
   if (r.rlim_cur == RLIM_INFINITY || r.rlim_cur >= wanted)
     return MAX_ACTIVE;
   return r.rlim_cur > rlim_t(SPARE_FILES) ? int(r.rlim_cur) - SPARE_FILES : 0;
-}
-
-// A game port whose next one is free too, on every address, as the server
-// binds them; 0 when none is found. Another program may take it before the
-// server does, so the start tries again.
-int pick_port_pair()
-{
-  for (int attempt = 0; attempt < 20; attempt++) {
-    const int first = net_udp_socket();
-    NET_ADDRESS a = {0, 0};
-    if (first < 0 || net_bind(first, a) != 0 || net_local_address(first, &a) != 0 || a.port >= 0xFFFE) {
-      if (first >= 0)
-        net_close(first);
-      continue;
-    }
-    const int second = net_udp_socket();
-    const bool free = second >= 0 && net_bind(second, NET_ADDRESS{0, uint16_t(a.port + 1)}) == 0;
-    if (second >= 0)
-      net_close(second);
-    net_close(first);
-    if (free)
-      return a.port;
-  }
-  return 0;
-}
-
-// The server program beside this benchmark.
-std::string sibling_program(const char* name)
-{
-  char self[4096];
-  const ssize_t n = readlink("/proc/self/exe", self, sizeof self - 1);
-  if (n <= 0)
-    return name;
-  self[n] = 0;
-  const std::string path(self);
-  return path.substr(0, path.rfind('/') + 1) + name;
 }
 
 // The dedicated server in a folder of its own (its configuration and log),
@@ -334,29 +297,18 @@ class SERVER_PROCESS {
 
   bool spawn(const std::string& program)
   {
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_addchdir_np(&actions, folder.c_str());
-    // Actions run in order: relative names land in the server's folder.
-    posix_spawn_file_actions_addopen(&actions, 1, "stdout.txt", O_WRONLY | O_CREAT | O_TRUNC, 0600);
-    posix_spawn_file_actions_addopen(&actions, 2, "stderr.txt", O_WRONLY | O_CREAT | O_TRUNC, 0600);
-    std::vector<std::string> words = {program, "--password", PASSWORD, "--stats", "stats.bin"};
-    std::vector<char*> argv;
-    for (std::string& w : words)
-      argv.push_back(w.data());
-    argv.push_back(nullptr);
+    const int out = open((folder + "/stdout.txt").c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
+    if (out < 0)
+      return false;
+    SPAWN_OPTIONS options;
+    options.directory = folder;
+    options.stdout_fd = out;
+    options.stderr_file = "stderr.txt";
     // The dedicated server needs no display, and must not find one.
-    std::vector<char*> env;
-    for (char** e = environ; *e; e++) {
-      if (std::strncmp(*e, "DISPLAY=", 8) != 0)
-        env.push_back(*e);
-    }
-    env.push_back(nullptr);
-    pid_t child = -1;
-    const bool ok = posix_spawn(&child, program.c_str(), &actions, nullptr, argv.data(), env.data()) == 0;
-    posix_spawn_file_actions_destroy(&actions);
-    pid = ok ? child : -1;
-    return ok;
+    options.headless = true;
+    pid = spawn_process(program, {"--password", PASSWORD, "--stats", "stats.bin"}, options);
+    close(out);
+    return pid > 0;
   }
 
   // The session ticks once the level is loaded and the ports are taken.
