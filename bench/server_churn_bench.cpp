@@ -41,7 +41,6 @@
 #include <cstring>
 #include <ctime>
 #include <filesystem>
-#include <fstream>
 #include <sstream>
 #include <string>
 #include <thread>
@@ -56,6 +55,7 @@
 #include "platform/byte_io.h"
 #include "platform/net_socket.h"
 #include "session_harness.h"
+#include "support/temp_dir.h"
 
 namespace {
 
@@ -116,14 +116,6 @@ int env_seconds(const char* name, int fallback, int least, int most)
     return fallback;
   }
   return int(n);
-}
-
-std::string read_file(const std::string& path)
-{
-  std::ifstream in(path, std::ios::binary);
-  std::stringstream s;
-  s << in.rdbuf();
-  return s.str();
 }
 
 // The process's CPU time so far (user and system, every thread) in seconds;
@@ -216,8 +208,8 @@ class SERVER_PROCESS {
         *why = "no free port pair";
         return false;
       }
-      std::ofstream(folder + "/vrn2.cfg") << "[DATA]\nPATH = " << data << "\n";
-      std::ofstream(folder + "/autoexec.cfg") << "sv_port " << port << "\nsv_maxplayers 16\n";
+      write_file(folder + "/vrn2.cfg", "[DATA]\nPATH = " + data + "\n");
+      write_file(folder + "/autoexec.cfg", "sv_port " + std::to_string(port) + "\nsv_maxplayers 16\n");
       stats->ticks.store(0);
       if (!spawn(program)) {
         *why = "unable to start " + program;
@@ -243,24 +235,7 @@ class SERVER_PROCESS {
     if (pid <= 0)
       return -1;
     kill(pid, SIGTERM);
-    int code = -1;
-    const CLOCK::time_point start = CLOCK::now();
-    for (;;) {
-      int status = 0;
-      const pid_t done = waitpid(pid, &status, WNOHANG);
-      if (done == pid) {
-        code = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-        break;
-      }
-      if (done < 0)
-        break;
-      if (ms_since(start) > STOP_LIMIT_S * 1000) {
-        kill(pid, SIGKILL);
-        waitpid(pid, nullptr, 0);
-        break;
-      }
-      std::this_thread::sleep_for(std::chrono::milliseconds(20));
-    }
+    const int code = wait_for_exit(pid, STOP_LIMIT_S);
     pid = -1;
     return code;
   }

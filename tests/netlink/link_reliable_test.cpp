@@ -17,13 +17,10 @@ struct PAIR {
   LINK_CONN* accepted = nullptr;
 };
 
-// Listens on port 0 and connects to it, a fake 10 ms per step.
-bool connect_pair(int driver_id, PAIR* p, int max_steps = 3000)
+// Steps a fake 10 ms at a time until the listener has handed out the
+// connecting client's conn and the client is connected.
+bool complete_connect(PAIR* p, int max_steps)
 {
-  p->server = link_open_conn(driver_id, "");
-  p->client = link_open_conn(driver_id, nullptr);
-  if (!p->server || !p->client || link_listen(p->server) != 0 || link_connect(p->client, "0") != 0)
-    return false;
   for (int step = 0; step < max_steps; step++) {
     fake_timer_advance(STEP_MS);
     if (!p->accepted)
@@ -35,6 +32,16 @@ bool connect_pair(int driver_id, PAIR* p, int max_steps = 3000)
     }
   }
   return false;
+}
+
+// Listens on port 0 and connects to it.
+bool connect_pair(int driver_id, PAIR* p, int max_steps = 3000)
+{
+  p->server = link_open_conn(driver_id, "");
+  p->client = link_open_conn(driver_id, nullptr);
+  if (!p->server || !p->client || link_listen(p->server) != 0 || link_connect(p->client, "0") != 0)
+    return false;
+  return complete_connect(p, max_steps);
 }
 
 struct SIDE {
@@ -890,26 +897,16 @@ TEST_F(Reliable, LingeringEndsAfterTwoSecondsWithoutAPeer)
   EXPECT_EQ(link_reliable_lingering_count(), 1);
 }
 
-// Clients of one listener, each connected to the target, a fake 10 ms per
-// step; the accepted conns in the same order.
+// Clients of one listener, each connected to the target; the accepted conns
+// in the same order.
 bool join_clients(int driver_id, LINK_CONN* server, const std::string& target, int count, std::vector<PAIR>* pairs)
 {
   for (int i = 0; i < count; i++) {
     PAIR p;
     p.server = server;
     p.client = link_open_conn(driver_id, nullptr);
-    if (!p.client || link_connect(p.client, target.c_str()) != 0)
+    if (!p.client || link_connect(p.client, target.c_str()) != 0 || !complete_connect(&p, 100))
       return false;
-    bool connected = false;
-    for (int step = 0; step < 100 && !(p.accepted && connected); step++) {
-      fake_timer_advance(STEP_MS);
-      if (!p.accepted)
-        p.accepted = link_accept(server);
-      connected = link_check_connect(p.client) == 1;
-    }
-    if (!p.accepted || !connected)
-      return false;
-    link_query_reliable(p.client);
     pairs->push_back(p);
   }
   return true;
